@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "processor/ReverbEngine.h"
+
+// The plug-in instance a host creates: buses, the 41 parameters in their tree, the undo history,
+// the reverb engine with the cut filters and equaliser behind it, the MIDI-controller mappings
+// and the state block kept in the host's project.
+class OrvalleAudioProcessor : public juce::AudioProcessor
+{
+public:
+    OrvalleAudioProcessor();
+    ~OrvalleAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Checks a state block the way setStateInformation does (header, length, XML, root tag) and
+    // returns its root element, or nullptr when the block must be ignored.
+    static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes,
+                                                              const juce::Identifier& stateType);
+
+    // MIDI controller mappings
+    static juce::File getMidiMappingsFile();
+    void saveMidiMappings();
+    void applyLearnedController (const juce::String& parameterID,
+                                 const std::function<void (int)>& callback,
+                                 int controllerNumber);
+
+    //==============================================================================
+    std::array<std::atomic<float>, 2> inputPeakLevels;
+    std::array<std::atomic<float>, 2> outputPeakLevels;
+
+    std::map<juce::String, int> parameterToController;
+    std::map<int, std::vector<juce::String>> controllerToParameters;
+    std::atomic<bool> midiLearnActive { false };
+    juce::String midiLearnParameterID;
+    std::function<void (int)> onMidiLearned;
+    juce::CriticalSection midiMappingLock;
+
+private:
+    void loadMidiMappings();
+    void handleMidiControllers (const juce::MidiBuffer& midiMessages);
+
+    double hostBpm = 120.0;
+    double currentSampleRate = 44100.0;
+
+    ReverbEngine reverbEngine;
+
+    std::array<juce::dsp::IIR::Filter<float>, 2> highPassFilters;
+    std::array<juce::dsp::IIR::Filter<float>, 2> lowPassFilters;
+    float smoothedHighPassHz = 20.0f;
+    float smoothedLowPassHz = 20000.0f;
+    juce::AudioBuffer<float> dryCopyBuffer;
+    std::array<std::array<juce::dsp::IIR::Filter<float>, 7>, 2> eqFilters;
+    std::array<float, 7> lastEqGainDb {};
+    int preparedBlockSize = 0;
+    std::array<std::atomic<float>*, 7> eqGainValues {};
+
+public:
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessor)
+};

@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+#include "processor/OrvalleAudioProcessor.h"
+
+TEST (ParameterLayout, HasFortyOneParameters)
+{
+    OrvalleAudioProcessor processor;
+    EXPECT_EQ (processor.getParameters().size(), 41);
+}
