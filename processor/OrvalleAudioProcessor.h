@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "processor/ProcessorPresetManager.h"
 #include "processor/ReverbEngine.h"
 
 // The plug-in instance a host creates: buses, the 41 parameters in their tree, the undo history,
@@ -49,7 +50,18 @@ public:
 
     // MIDI controller mappings
     static juce::File getMidiMappingsFile();
+
+    // Rewrites the mappings file from parameterToController. Takes midiMappingLock only to build
+    // the file's content and writes after releasing it, so call it without holding the lock:
+    // the audio thread must never wait for the disk.
     void saveMidiMappings();
+
+    // Removes the parameter's mapping, if it has one, and rewrites the mappings file
+    // (message thread).
+    void removeMidiMapping (const juce::String& parameterID);
+
+    // Completes a MIDI learn on the message thread: moves the parameter onto the controller,
+    // rewrites the mappings file and then calls the callback with the controller number.
     void applyLearnedController (const juce::String& parameterID,
                                  const std::function<void (int)>& callback,
                                  int controllerNumber);
@@ -68,6 +80,13 @@ public:
 private:
     void loadMidiMappings();
     void handleMidiControllers (const juce::MidiBuffer& midiMessages);
+    void postLearnCompletion (juce::String parameterID, int controllerNumber);
+    std::unique_ptr<juce::XmlElement> createMidiMappingsXml() const;
+
+    // Queued learn completions hold this and do nothing once the destructor has cleared it.
+    // Made in the constructor, so the audio thread only ever copies it.
+    using LivenessToken = std::shared_ptr<std::atomic<OrvalleAudioProcessor*>>;
+    LivenessToken learnCompletionTarget;
 
     double hostBpm = 120.0;
     double currentSampleRate = 44100.0;
@@ -87,6 +106,7 @@ private:
 public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    ProcessorPresetManager presetManager;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessor)
