@@ -1,0 +1,61 @@
+#include "tests/AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    thread_local bool counting = false;
+    thread_local size_t count = 0;
+
+    void* allocate (std::size_t size)
+    {
+        if (counting)
+            ++count;
+
+        if (auto* memory = std::malloc (size == 0 ? 1 : size))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+
+    void* allocateAligned (std::size_t size, std::align_val_t alignment)
+    {
+        if (counting)
+            ++count;
+
+        const auto align = static_cast<std::size_t> (alignment);
+        const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+
+        if (auto* memory = std::aligned_alloc (align, rounded))
+            return memory;
+
+        throw std::bad_alloc();
+    }
+}
+
+AllocationCounter::ScopedCount::ScopedCount()    { count = 0; counting = true; }
+AllocationCounter::ScopedCount::~ScopedCount()   { counting = false; }
+size_t AllocationCounter::ScopedCount::allocations() const   { return count; }
+
+void* operator new (std::size_t size)                                  { return allocate (size); }
+void* operator new[] (std::size_t size)                                { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t size, std::align_val_t alignment)      { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment)    { return allocateAligned (size, alignment); }
+
+void operator delete (void* memory) noexcept                           { std::free (memory); }
+void operator delete[] (void* memory) noexcept                         { std::free (memory); }
+void operator delete (void* memory, std::size_t) noexcept              { std::free (memory); }
+void operator delete[] (void* memory, std::size_t) noexcept            { std::free (memory); }
+void operator delete (void* memory, std::align_val_t) noexcept         { std::free (memory); }
+void operator delete[] (void* memory, std::align_val_t) noexcept       { std::free (memory); }
+void operator delete (void* memory, std::size_t, std::align_val_t) noexcept     { std::free (memory); }
+void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept   { std::free (memory); }
