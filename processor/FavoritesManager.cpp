@@ -83,5 +83,10 @@ void FavoritesManager::saveFavorites()
     for (auto& entry : entries)
         text << entry << "\r\n";
 
+    // Reading drops a byte-order mark at the start of the file, so a first entry that itself
+    // starts with U+FEFF would come back without it: put an explicit mark in front of it.
+    if (text.startsWithChar (0xfeff))
+        text = juce::String::charToString (0xfeff) + text;
+
     AtomicFileWriter::replaceWithText (favoritesFile, text);
 }

@@ -199,6 +199,12 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::parseStateBlock (const 
         return {};
 
     const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
+
+    // Text that is not UTF-8 cannot be decoded. It must not reach the XML parser either: a
+    // multi-byte sequence cut off by the end of the text makes it read past the end.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+        return {};
+
     auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + headerSize, textLength));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))

@@ -75,6 +75,18 @@ TEST_F (FavoritesManagerTest, MarksAreWrittenRelativeToTheFolderAndReadBack)
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
 }
 
+TEST_F (FavoritesManagerTest, AFirstEntryStartingWithAByteOrderMarkCharacterSurvivesARewrite)
+{
+    // The mark opening the file is dropped when read; the one that starts the entry is kept.
+    writeFile (juce::String::fromUTF8 ("\xef\xbb\xbf\r\n\xef\xbb\xbfRoom.orp\r\nPlate.orp\r\n"));
+    FavoritesManager favorites (folder);
+    const auto oddEntry = juce::String::charToString (0xfeff) + "Room.orp";
+    ASSERT_EQ (favorites.entries, (juce::StringArray { oddEntry, "Plate.orp" }));
+
+    favorites.toggleFavorite (preset ("Halls/Big.orp"));
+    EXPECT_EQ (FavoritesManager (folder).entries, (juce::StringArray { oddEntry, "Plate.orp", "Halls/Big.orp" }));
+}
+
 TEST_F (FavoritesManagerTest, UnmarkingRemovesEveryCopyAndMatchesCaseExactly)
 {
     writeFile ("Room.orp\r\nroom.orp\r\nRoom.orp\r\nPlate.orp\r\n");

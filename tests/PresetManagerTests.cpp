@@ -370,6 +370,35 @@ TEST_F (PresetManagerTest, FilesThatAreNotPresetsChangeNothing)
     EXPECT_EQ (rawValue (*processor, "wet_lock"), 1.0f);
 }
 
+TEST_F (PresetManagerTest, BlocksWhoseTextIsNotUtf8AreRefused)
+{
+    // Each ends in a cut-off multi-byte sequence, which once made the XML parser read past the
+    // end of the text.
+    const juce::MemoryBlock blocks[] = {
+        juce::MemoryBlock ("VC2!\xa0\x0f\0\0<Parameters><PARA&amp;M=\"7\xff" "1></Par\xd7", 43),
+        juce::MemoryBlock ("VC2!\x11\0\0\0<Parameters a=\"\xe2\x82", 25),
+        juce::MemoryBlock ("VC2!\x15\0\0\0<Parameters/>\xf0\x9f\x98", 24),
+    };
+
+    setRaw (*processor, "decay", 42.0f);
+    setCurrent ("Current", true);
+    const auto before = allRawValues (*processor);
+    int index = 0;
+
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (index);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto file = preset ("broken " + juce::String (index++));
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        EXPECT_FALSE (manager().loadPresetFromFile (file));
+
+        EXPECT_EQ (allRawValues (*processor), before);
+        EXPECT_EQ (currentName(), "Current");
+    }
+}
+
 TEST_F (PresetManagerTest, AFolderIsNoPresetAndOpensNoChooser)
 {
     int launches = 0;
