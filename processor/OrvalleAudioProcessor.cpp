@@ -304,7 +304,15 @@ void OrvalleAudioProcessor::loadMidiMappings()
     if (! file.existsAsFile())
         return;
 
-    auto xml = juce::parseXML (file);
+    // Decoded to a string first: the parser reads a file's bytes as they stand, and a multi-byte
+    // sequence cut off by the end of the file makes it read past the end. Text that is not UTF-8
+    // is taken as Windows-1252, as JUCE does for every other text file.
+    juce::MemoryBlock contents;
+
+    if (! file.loadFileAsData (contents))
+        return;
+
+    auto xml = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings"))
         return;

@@ -200,6 +200,28 @@ TEST_F (MidiMappingTest, UnusableFilesLeaveTheMapsEmpty)
     }
 }
 
+TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)
+{
+    const auto writeBytes = [] (const char* bytes, size_t size)
+    {
+        ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (mappingsFile().replaceWithData (bytes, size));
+    };
+
+    // Found by fuzzing: the parser read past the end of the file's bytes (byte 0xfa cuts off a
+    // multi-byte sequence near the end).
+    const char cutOff[] = "<orvallemidimappings><map pa\x87" "am=\"mix\" cc=\" 3\"<orvallemidimappings><map p"
+                          "a\x87" "am=\"mix\" cc=\" 3\"/><map /><map param=\"mix\" cc=\"" "5\"/></ovr"
+                          "allemidimapp\x09\xfa\x09\x09\x19\x09\x09\x09gs>";
+    writeBytes (cutOff, sizeof (cutOff) - 1);
+    EXPECT_TRUE (makeProcessor()->parameterToController.empty());
+
+    // Bytes that are not UTF-8 are read as Windows-1252.
+    const char latin[] = "<OrvalleMidiMappings><Map param=\"caf\xe9\" cc=\"7\"/></OrvalleMidiMappings>";
+    writeBytes (latin, sizeof (latin) - 1);
+    EXPECT_EQ (makeProcessor()->parameterToController, (Mappings { { juce::String::fromUTF8 ("caf\xc3\xa9"), 7 } }));
+}
+
 TEST_F (MidiMappingTest, AParameterNamedTwiceIsDrivenByBothUntilTheNextSave)
 {
     writeMappingsFile (mappingsDocument (mapElement ("mix", "3") + mapElement ("mix", "5")));
