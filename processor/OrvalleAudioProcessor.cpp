@@ -1,6 +1,7 @@
 #include "processor/OrvalleAudioProcessor.h"
 
 #include "processor/AtomicFileWriter.h"
+#include "processor/XmlDepthGuard.h"
 
 #include <algorithm>
 
@@ -205,7 +206,12 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::parseStateBlock (const 
     if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
         return {};
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + headerSize, textLength));
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
+
+    if (! XmlDepthGuard::accepts (text))
+        return {};
+
+    auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
@@ -312,7 +318,12 @@ void OrvalleAudioProcessor::loadMidiMappings()
     if (! file.loadFileAsData (contents))
         return;
 
-    auto xml = juce::parseXML (juce::String::createStringFromData (contents.getData(), (int) contents.getSize()));
+    const auto text = juce::String::createStringFromData (contents.getData(), (int) contents.getSize());
+
+    if (! XmlDepthGuard::accepts (text))
+        return;
+
+    auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings"))
         return;
