@@ -169,8 +169,23 @@ bool XmlDepthGuard::accepts (const juce::String& text)
             continue;
         }
 
-        if (startsWith (p, "<!--"))   { if (! skipPast (p, "-->")) return false; continue; }
-        if (startsWith (p, "<?"))     { if (! skipPast (p, "?>"))  return false; continue; }
+        if (startsWith (p, "<!--"))
+        {
+            if (! skipPast (p, "-->"))
+                return false;
+
+            continue;
+        }
+
+        // The parser loops for ever on text next to a processing instruction inside an element,
+        // so they are taken only before the root, where the declaration stands.
+        if (startsWith (p, "<?"))
+        {
+            if (rootSeen || ! skipPast (p, "?>"))
+                return false;
+
+            continue;
+        }
 
         if (p[1] == '/')
         {

@@ -30,7 +30,7 @@ TEST (XmlDepthGuard, AcceptsPlainXml)
     const juce::String accepted[] = {
         juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 9),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OrvalleMidiMappings>\r\n  <Map param=\"decay\" cc=\"7\"/>\r\n</OrvalleMidiMappings>\r\n",
-        "<a x='1' y = \"&amp;&lt;&#10;&#x1F600;&custom;\">text &gt; &quot; > more<!-- <b><b> --><?pi <c>?></a >",
+        "<?pi <c>?><!-- before --><a x='1' y = \"&amp;&lt;&#10;&#x1F600;&custom;\">text &gt; &quot; > more<!-- <b><b> --></a >",
         "<a\r\n    x=\"1\"\r\n/>",
         "not xml at all",
         "",
@@ -51,6 +51,7 @@ TEST (XmlDepthGuard, RefusesWhatIsNotPlainOrTooDeep)
         "<a>&#0;</a>", "<a>&#xD800;</a>", "<a>&#x110000;</a>", "<a>&#99999999999999;</a>",
         "<a>&<b>;</a>",
         "<a x=\"<\"/>", "<a x=\"1\"y=\"2\"/>", "<a x=1/>", "<a x/>", "<a \"<b>\"/>",
+        "<a>x<?pi?>y</a>", "<a><?pi?></a>", "<a/><?pi?>",
         "< a/>", "<a/><b/>", "</a>", "<a></ a>", "<a><!-- unterminated </a>", "<a><? unterminated </a>",
     };
 
@@ -86,7 +87,7 @@ TEST (XmlDepthGuard, AcceptsWhateverJuceWritesForOddValues)
     }
 }
 
-TEST (XmlDepthGuard, DeeplyNestedStateBlocksAndMappingFilesAreRefused)
+TEST (XmlDepthGuard, DeepOrLoopingStateBlocksAndMappingFilesAreRefused)
 {
     TestUserFolders::removeUserFiles();
     const auto deep = "<Parameters>" + juce::String::repeatedString ("<a>", 200000);
@@ -102,6 +103,14 @@ TEST (XmlDepthGuard, DeeplyNestedStateBlocksAndMappingFilesAreRefused)
         ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
         EXPECT_FALSE (processor.presetManager.loadPresetFromFile (file));
         EXPECT_EQ (processor.parameters.getParameter ("decay")->getValue(), decay);
+    }
+
+    // Text around a processing instruction inside an element once made the parser loop for ever.
+    {
+        OrvalleAudioProcessor processor;
+        const auto block = stateBlockWithText ("<Parameters>x<?pi?>y<PARAM id=\"decay\" value=\"3\"/></Parameters>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("decay")->load(), 56.0f);
     }
 
     const auto mappings = OrvalleAudioProcessor::getMidiMappingsFile();
