@@ -119,9 +119,12 @@ namespace
     }
 
     // With p just past "<name": the attributes and the end of the tag. Sets opensElement when the
-    // tag ends in ">" rather than "/>".
+    // tag ends in ">" rather than "/>". An attribute given twice is refused, as XML demands: the
+    // tree made from the element would keep both and read the first, while a save writes one.
     bool skipRestOfOpeningTag (Pointer& p, bool& opensElement)
     {
+        juce::StringArray names;
+
         for (;;)
         {
             const bool hadWhitespace = p.isWhitespace();
@@ -130,8 +133,17 @@ namespace
             if (*p == '/' && p[1] == '>')   { p += 2; opensElement = false; return true; }
             if (*p == '>')                  { ++p;    opensElement = true;  return true; }
 
+            const auto nameStart = p;
+
             if (! hadWhitespace || ! skipName (p))
                 return false;
+
+            const juce::String name (nameStart, p);
+
+            if (names.contains (name))
+                return false;
+
+            names.add (name);
 
             skipWhitespace (p);
 

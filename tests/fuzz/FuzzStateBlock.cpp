@@ -14,6 +14,25 @@ namespace
         processor->getStateInformation (block);
         return block;
     }
+
+    // What a restore is for: every parameter's value and the state's properties (the preset
+    // name and flag, and whatever else the block carried). The tree itself may keep a value it
+    // was given outside a parameter's range until the parameter next changes.
+    std::pair<std::vector<float>, juce::NamedValueSet> restoredState()
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : processor->getParameters())
+            values.push_back (parameter->getValue());
+
+        juce::NamedValueSet properties;
+        const auto tree = processor->parameters.copyState();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            properties.set (tree.getPropertyName (i), tree.getProperty (tree.getPropertyName (i)));
+
+        return { values, properties };
+    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -40,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Whatever was accepted, the processor's own block is accepted and restores exactly.
     FuzzSupport::check (OrvalleAudioProcessor::parseStateBlock (after.getData(), (int) after.getSize(), "Parameters") != nullptr,
                         "the saved block is valid");
+    const auto restored = restoredState();
     processor->setStateInformation (after.getData(), (int) after.getSize());
-    FuzzSupport::check (savedState() == after, "the saved block restores the same state");
+    FuzzSupport::check (restoredState() == restored, "the saved block restores the same parameters and properties");
     return 0;
 }
