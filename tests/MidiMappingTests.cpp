@@ -554,9 +554,12 @@ TEST_F (MidiMappingTest, BlocksWithoutMappedControllersDoNotAllocate)
         fill (midi);
         processor->processBlock (buffer, midi);   // a first block may settle anything lazy
 
-        AllocationCounter::ScopedCount count;
-        processor->processBlock (buffer, midi);
-        EXPECT_EQ (count.allocations(), 0u);
+        {
+            AllocationCounter::ScopedArm arm;
+            processor->processBlock (buffer, midi);
+        }
+
+        EXPECT_EQ (AllocationCounter::getAllocationCount(), 0u);
     }
 
     // A mapped controller still works in the same setting (its list copy may allocate).
