@@ -131,7 +131,7 @@ void SwitchArt::drawSlideFrame (juce::Graphics& g, bool lit)
     const auto housing = juce::Rectangle<float> (112.0f, 50.0f).withCentre (centre);
 
     if (lit)
-        ArtShapes::glow (g, centre, 80.0f, ArtPalette::accent.withAlpha (0.35f));
+        ArtShapes::glow (g, centre, 66.0f, ArtPalette::accent.withAlpha (0.35f));
 
     ArtShapes::recess (g, housing, 25.0f, lit ? ArtPalette::accent.darker (1.6f) : ArtPalette::recessDeep);
 
