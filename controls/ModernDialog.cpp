@@ -50,11 +50,8 @@ DialogResult showModernDialog (juce::Component* parent, DialogConfig config)
         window->centreWithSize (window->getWidth(), window->getHeight());
     }
 
-    if (config.showTextInput)
-        dialog->focusTextField();
-
     // Visible before it reaches the desktop, so the dialog sees itself showing when it is added
-    // there and moves the focus into its text field.
+    // there and moves the focus into its text field (nothing can take the focus before that).
     window->setVisible (true);
     window->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
     window->setAlwaysOnTop (true);
