@@ -15,6 +15,9 @@ void FreezeButton::setActive (bool shouldBeActive)
 
 juce::Image FreezeButton::createTintedIcon (const juce::Image& source, juce::Colour tint, float factor)
 {
+    if (! source.isValid())
+        return {};
+
     // A deep copy: an Image copied by assignment shares its pixels with the cached original.
     auto copy = source.convertedToFormat (juce::Image::ARGB).createCopy();
     juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readWrite);
