@@ -1,5 +1,6 @@
 #include "tools/orvalle-host/HostCommandLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
