@@ -33,8 +33,9 @@ namespace
     };
 
     // Runs the harness with stdout and stderr kept apart (the parameter table is parsed from
-    // stdout; JUCE and the sanitizers write to stderr).
-    HarnessRun runHarness (const juce::StringArray& arguments)
+    // stdout; JUCE and the sanitizers write to stderr), in this process's environment or with
+    // HOME replaced.
+    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
     {
         const juce::TemporaryFile stdoutFile (".txt"), stderrFile (".txt");
 
@@ -54,10 +55,22 @@ namespace
         posix_spawn_file_actions_addopen (&actions, 2, stderrFile.getFile().getFullPathName().toRawUTF8(),
                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+        std::vector<std::string> environmentStrings;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (home == juce::File() || std::strncmp (*variable, "HOME=", 5) != 0)
+                environmentStrings.push_back (*variable);
+        if (home != juce::File())
+            environmentStrings.push_back ("HOME=" + home.getFullPathName().toStdString());
+
+        std::vector<char*> environment;
+        for (auto& variable : environmentStrings)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
         HarnessRun run;
         pid_t pid = 0;
 
-        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0)
         {
             int status = 0;
 
@@ -382,6 +395,24 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
     }
+}
+
+TEST (HostHarness, LoadsTheInstalledBundleWhenGivenNone)
+{
+    const juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory());
+    const auto installed = home.getFile().getChildFile (".vst3").getChildFile ("Orvalle.vst3");
+
+    const auto missing = runHarness ({ "list" }, home.getFile());
+    EXPECT_EQ (missing.exitCode, 1) << missing.describe();
+    EXPECT_TRUE (missing.errors.contains (installed.getFullPathName())) << missing.describe();
+
+    ASSERT_TRUE (juce::File (bundlePath).copyDirectoryTo (installed));
+    const auto run = runHarness ({ "list" }, home.getFile());
+    EXPECT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_GT (parseParameterTable (run.output).size(), 41u) << run.describe();
+
+    home.getFile().deleteRecursively();
 }
 
 TEST (HostHarness, ScreenshotShowsTheEditorInItsWindow)
