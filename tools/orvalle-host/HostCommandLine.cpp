@@ -218,8 +218,8 @@ Options of every command, carried out in this order: --load-state, then every --
   --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3)
   --load-state FILE         restore a state saved with --save-state
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
-  --set-text PARAMETER=TEXT set a parameter from a text such as the list command shows
-                            ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'")
+  --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
+                            command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'")
   --save-state FILE         write the plug-in's state (the block a host keeps in its project)
   PARAMETER is an index or a name from the list command, in any case; where two share a name
   the first wins, so give the index for the other.

@@ -1,5 +1,6 @@
 #include "tools/orvalle-host/HostedPlugin.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -95,6 +96,26 @@ void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float
     parameter.beginChangeGesture();
     parameter.setValueNotifyingHost (normalisedValue);
     parameter.endChangeGesture();
+}
+
+void HostedPlugin::setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text));
+    const auto resultText = parameter.getText (value, 1024);
+
+    auto number = text.trim();
+    if (parameter.getLabel().isNotEmpty())
+        number = number.trimCharactersAtEnd (" ").upToLastOccurrenceOf (parameter.getLabel(), false, true).trim();
+
+    char* end = nullptr;
+    std::strtod (number.toRawUTF8(), &end);
+    const auto isNumber = number.isNotEmpty() && *end == 0;
+
+    if (! isNumber && ! resultText.equalsIgnoreCase (text.trim()))
+        throw failure ("\"" + text + "\" is not a value of " + parameter.getName (1024)
+                       + " (the plug-in would read it as " + resultText + ")");
+
+    setParameter (parameter, value);
 }
 
 juce::String HostedPlugin::getParameterTableHeader()

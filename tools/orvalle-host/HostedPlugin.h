@@ -32,6 +32,12 @@ public:
     // Sets a parameter the way a host's own control does, inside a change gesture.
     static void setParameter (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
+    // Sets a parameter from a text as a host's text field does: the plug-in converts it. The
+    // plug-in takes any text and falls back to the lowest value for one it cannot read, so
+    // this throws unless the text is a number (optionally followed by the unit label) or
+    // names the value it gives, such as a choice.
+    static void setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text);
+
     // One tab-separated line per parameter (index, name, default, value, text, label), after a
     // header line. Default and value are normalised, the text is the current value's.
     juce::String describeParameters() const;

@@ -25,9 +25,12 @@ namespace
         for (const auto& assignment : commandLine.assignments)
         {
             auto& parameter = plugin.findParameter (assignment.parameter);
-            const auto value = assignment.byText ? parameter.getValueForText (assignment.value)
-                                                 : (float) assignment.value.getDoubleValue();
-            HostedPlugin::setParameter (parameter, juce::jlimit (0.0f, 1.0f, value));
+
+            if (assignment.byText)
+                HostedPlugin::setParameterFromText (parameter, assignment.value);
+            else
+                HostedPlugin::setParameter (parameter, (float) assignment.value.getDoubleValue());
+
             changed.addIfNotAlreadyThere (&parameter);
         }
 
