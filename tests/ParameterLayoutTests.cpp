@@ -104,13 +104,17 @@ TEST (ParameterLayout, EveryParameterAsTabledInHostOrder)
         EXPECT_FALSE (range.symmetricSkew);
 
         if (expected.kind == Kind::Float)
+        {
             EXPECT_FLOAT_EQ (range.interval, expected.step);
+        }
 
         EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getDefaultValue()), expected.defaultValue, 1.0e-4f);
         EXPECT_NEAR (processor.parameters.getRawParameterValue (expected.id)->load(), expected.defaultValue, 1.0e-4f);
 
         if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (ranged))
+        {
             EXPECT_EQ (choice->choices, expected.choices);
+        }
     }
 }
 
