@@ -292,12 +292,7 @@ void OrvalleAudioProcessor::loadMidiMappings()
     // Decoded to a string first: the parser reads a file's bytes as they stand, and a multi-byte
     // sequence cut off by the end of the file makes it read past the end. Text that is not UTF-8
     // is taken as Windows-1252, as JUCE does for every other text file.
-    juce::MemoryBlock contents;
-
-    if (! file.loadFileAsData (contents))
-        return;
-
-    const auto text = juce::String::createStringFromData (contents.getData(), (int) contents.getSize());
+    const auto text = file.loadFileAsString();
 
     if (! XmlDepthGuard::accepts (text))
         return;

@@ -66,7 +66,8 @@ namespace
                 return false;
         }
 
-        if (digits == 0 || *p != ';' || value == 0 || (value >= 0xd800 && value <= 0xdfff))
+        // Surrogate code points stay: the writer puts one it finds in a string back as a reference.
+        if (digits == 0 || *p != ';' || value == 0)
             return false;
 
         ++p;

@@ -216,6 +216,10 @@ TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)
     writeBytes (cutOff, sizeof (cutOff) - 1);
     EXPECT_TRUE (makeProcessor()->parameterToController.empty());
 
+    // A file holding nothing but a byte-order mark once made the decoding read past its end.
+    writeBytes ("\xef\xbb\xbf", 3);
+    EXPECT_TRUE (makeProcessor()->parameterToController.empty());
+
     // Bytes that are not UTF-8 are read as Windows-1252.
     const char latin[] = "<OrvalleMidiMappings><Map param=\"caf\xe9\" cc=\"7\"/></OrvalleMidiMappings>";
     writeBytes (latin, sizeof (latin) - 1);

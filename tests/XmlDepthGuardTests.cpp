@@ -31,7 +31,7 @@ TEST (XmlDepthGuard, AcceptsPlainXml)
         juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 9),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OrvalleMidiMappings>\r\n  <Map param=\"decay\" cc=\"7\"/>\r\n</OrvalleMidiMappings>\r\n",
         "<?pi <c>?><!-- before --><a x='1' y = \"&amp;&lt;&#10;&#x1F600;&custom;\">text &gt; &quot; > more<!-- <b><b> --></a >",
-        "<a\r\n    x=\"1\"\r\n/>", "<a x=\"1\" X=\"2\"/>",
+        "<a\r\n    x=\"1\"\r\n/>", "<a x=\"1\" X=\"2\"/>", "<a x=\"&#xD800;&#57087;\"/>",
         "not xml at all",
         "",
         nested (XmlDepthGuard::maximumDepth),
@@ -48,7 +48,7 @@ TEST (XmlDepthGuard, RefusesWhatIsNotPlainOrTooDeep)
         "<!DOCTYPE a [<!ENTITY e \"<b><b>\">]><a>&e;</a>",
         "<a><![CDATA[ x ]]></a>",
         "<a>&</a>", "<a>&e</a>", "<a>&#;</a>", "<a>&#12ab;</a>", "<a>&#1<b>;</a>",
-        "<a>&#0;</a>", "<a>&#xD800;</a>", "<a>&#x110000;</a>", "<a>&#99999999999999;</a>",
+        "<a>&#0;</a>", "<a>&#x110000;</a>", "<a>&#99999999999999;</a>",
         "<a>&<b>;</a>",
         "<a x=\"<\"/>", "<a x=\"1\"y=\"2\"/>", "<a x=\"1\" x=\"2\"/>", "<a x=1/>", "<a x/>", "<a \"<b>\"/>",
         "<a>x<?pi?>y</a>", "<a><?pi?></a>", "<a/><?pi?>",
@@ -72,7 +72,7 @@ TEST (XmlDepthGuard, AcceptsWhateverJuceWritesForOddValues)
             juce::juce_wchar c;
 
             do { c = (juce::juce_wchar) (random.nextBool() ? random.nextInt (0x100) : 1 + random.nextInt (0x10fffe)); }
-            while (c == 0 || (c >= 0xd800 && c <= 0xdfff));
+            while (c == 0);
 
             value += juce::String::charToString (c);
         }
