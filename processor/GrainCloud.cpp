@@ -54,6 +54,27 @@ void GrainCloud::prepare (double newSampleRate)
         voice = GrainVoice {};
 
     grainCounter = 0;
+
+    // The longest grain is half the buffer (or 64 samples).
+    const auto longestGrain = (size_t) std::max (64, grainBufferLength / 2);
+    windowCache.assign (longestGrain, 0.0f);
+    windowStamps.assign (longestGrain, 0);
+    windowGeneration = 0;
+    windowCacheLength = 0;
+}
+
+void GrainCloud::useWindowLength (int length) noexcept
+{
+    if (length == windowCacheLength)
+        return;
+
+    windowCacheLength = length;
+
+    if (++windowGeneration == 0)
+    {
+        std::fill (windowStamps.begin(), windowStamps.end(), 0);
+        windowGeneration = 1;
+    }
 }
 
 int GrainCloud::grainLength (float modeKnob) const noexcept
@@ -62,7 +83,7 @@ int GrainCloud::grainLength (float modeKnob) const noexcept
     return std::max (64, std::min (grainBufferLength / 2, nominal));
 }
 
-void GrainCloud::process (float x, float modeKnob, float density, float scatter, float pitch,
+void GrainCloud::process (float x, int length, int interval, float scatter, float pitch,
                           float& left, float& right) noexcept
 {
     const int bufferLength = grainBufferLength;
@@ -72,9 +93,6 @@ void GrainCloud::process (float x, float modeKnob, float density, float scatter,
 
     if (++grainWritePos == bufferLength)
         grainWritePos = 0;
-
-    const int length = grainLength (modeKnob);
-    const int interval = length / ((int) (density * 14.0f) + 2);
 
     if (++grainCounter >= std::max (1, interval))
         startGrain (length, scatter, pitch);
@@ -95,12 +113,17 @@ void GrainCloud::process (float x, float modeKnob, float density, float scatter,
             continue;
         }
 
-        const float window = (1.0f - std::cos (6.2831855f * progress)) * 0.5f;
+        const float wnd = voice.length == windowCacheLength ? cachedWindow (voice.age) : window (voice.age, voice.length);
 
-        int index = (int) voice.position % bufferLength;
+        int index = (int) voice.position;
 
-        if (index < 0)
-            index += bufferLength;
+        if (index >= bufferLength || index < 0)
+        {
+            index %= bufferLength;
+
+            if (index < 0)
+                index += bufferLength;
+        }
 
         const int next = index + 1 == bufferLength ? 0 : index + 1;
         const double fraction = voice.position - std::floor (voice.position);
@@ -109,8 +132,8 @@ void GrainCloud::process (float x, float modeKnob, float density, float scatter,
         voice.position += voice.increment;
         ++voice.age;
 
-        gL = (float) (gL + (1.0f - voice.pan) * window * sample);
-        gR = (float) (gR + voice.pan * window * sample);
+        gL = (float) (gL + (1.0f - voice.pan) * wnd * sample);
+        gR = (float) (gR + voice.pan * wnd * sample);
     }
 
     left = gL * 0.7f;
@@ -145,6 +168,7 @@ void GrainCloud::startGrain (int length, float scatter, float pitch) noexcept
     auto& voice = grainVoices[chosen];
     voice.active = true;
     voice.length = length;
+    useWindowLength (length);
     voice.age = 0;
 
     const auto set = intervalSetFor (pitch);

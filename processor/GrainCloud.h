@@ -34,9 +34,10 @@ public:
     // Two seconds of buffer, zeroed, write position 0; every voice idle; counter 0.
     void prepare (double sampleRate);
 
-    // One sample: records x, starts a grain when one is due, and renders every active voice into
-    // (left, right). modeKnob (0..1) sets the grain length; density, scatter and pitch are 0..1.
-    void process (float x, float modeKnob, float density, float scatter, float pitch,
+    // One sample: records x, starts a grain of grainLengthSamples when one is due (every
+    // `interval` samples), and renders every active voice into (left, right). Scatter and pitch
+    // are 0..1.
+    void process (float x, int grainLengthSamples, int interval, float scatter, float pitch,
                   float& left, float& right) noexcept;
 
     const std::array<GrainVoice, numVoices>& getVoices() const noexcept   { return grainVoices; }
@@ -46,8 +47,38 @@ public:
     // samples and at most half the buffer.
     int grainLength (float modeKnob) const noexcept;
 
+    // Samples between grain starts for a grain length and a density (0..1): half a grain at
+    // density 0, a sixteenth at density 1.
+    static int grainInterval (int grainLengthSamples, float density) noexcept
+    {
+        return grainLengthSamples / ((int) (density * 14.0f) + 2);
+    }
+
 private:
     void startGrain (int grainLengthSamples, float scatter, float pitch) noexcept;
+
+    // Hann window of a grain at an age: (1 − cos (2π × age / length)) / 2.
+    static float window (int age, int length) noexcept
+    {
+        return (1.0f - std::cos (6.2831855f * ((float) age / (float) length))) * 0.5f;
+    }
+
+    // The window of the most recent grain length, each entry worked out on first use: grains of
+    // one length share it (the same values, without a cosine per voice and sample).
+    float cachedWindow (int age) noexcept
+    {
+        auto& stamp = windowStamps[(size_t) age];
+
+        if (stamp != windowGeneration)
+        {
+            stamp = windowGeneration;
+            windowCache[(size_t) age] = window (age, windowCacheLength);
+        }
+
+        return windowCache[(size_t) age];
+    }
+
+    void useWindowLength (int length) noexcept;
 
     double sampleRate = 44100.0;
     int grainBufferLength = 0;
@@ -57,4 +88,9 @@ private:
     int grainCounter = 0;
     std::mt19937 grainRandom;
     std::uniform_real_distribution<float> grainUniform { 0.0f, 1.0f };
+
+    std::vector<float> windowCache;
+    std::vector<std::uint32_t> windowStamps;
+    std::uint32_t windowGeneration = 0;
+    int windowCacheLength = 0;
 };

@@ -56,26 +56,80 @@ namespace
     // filter's existing coefficient object allocates nothing.
     using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 
-    // Runs a filter over a channel sample by sample. A non-finite output clears the filter and
-    // lets that input sample through unfiltered; the next samples are filtered from a clear state.
-    void runFilterOver (juce::dsp::IIR::Filter<float>& filter, float* samples, int numSamples) noexcept
+    // One sample through a filter. A non-finite output clears the filter and lets that input
+    // sample through unfiltered; the next samples are filtered from a clear state.
+    inline float filterSample (juce::dsp::IIR::Filter<float>& filter, float x) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = samples[i];
-            const float y = filter.processSample (x);
+        const float y = filter.processSample (x);
 
-            if (std::isfinite (y))
+        if (std::isfinite (y))
+            return y;
+
+        filter.reset();
+        return x;
+    }
+
+    // The filters a block runs after the engine, in order (high-pass, low-pass, equaliser bands),
+    // one chain per channel.
+    struct FilterChain
+    {
+        static constexpr size_t capacity = 9;
+        std::array<std::array<juce::dsp::IIR::Filter<float>*, capacity>, 2> filters {};
+        size_t length = 0;
+
+        void add (juce::dsp::IIR::Filter<float>& left, juce::dsp::IIR::Filter<float>& right) noexcept
+        {
+            filters[0][length] = &left;
+            filters[1][length] = &right;
+            ++length;
+        }
+
+        // Each filter sees exactly the samples it would see if it ran over the whole block on its
+        // own after the one before it; running them sample by sample, both channels side by side,
+        // only lets the processor overlap their work.
+        void run (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+        {
+            if (length == 0 || numChannels <= 0)
+                return;
+
+            const int numSamples = buffer.getNumSamples();
+
+            if (numChannels == 1)
             {
-                samples[i] = y;
+                auto* samples = buffer.getWritePointer (0);
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    float x = samples[i];
+
+                    for (size_t f = 0; f < length; ++f)
+                        x = filterSample (*filters[0][f], x);
+
+                    samples[i] = x;
+                }
+
+                return;
             }
-            else
+
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < numSamples; ++i)
             {
-                filter.reset();
-                samples[i] = x;
+                float l = left[i];
+                float r = right[i];
+
+                for (size_t f = 0; f < length; ++f)
+                {
+                    l = filterSample (*filters[0][f], l);
+                    r = filterSample (*filters[1][f], r);
+                }
+
+                left[i] = l;
+                right[i] = r;
             }
         }
-    }
+    };
 }
 
 //==============================================================================
@@ -160,6 +214,11 @@ void OrvalleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     const bool rateChanged = ! (sampleRate == previousSampleRate);
 
+    // The filters are also set up on the very first preparation, even at the initial 44.1 kHz, so
+    // that every one of them holds second-order coefficients and state from then on: a filter
+    // whose order changes later sizes its state on the audio thread.
+    const bool firstPreparation = preparedBlockSize == 0;
+
     if (rateChanged || maximumExpectedSamplesPerBlock != preparedBlockSize)
     {
         reverbEngine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
@@ -167,7 +226,7 @@ void OrvalleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
         preparedBlockSize = maximumExpectedSamplesPerBlock;
     }
 
-    if (rateChanged)
+    if (rateChanged || firstPreparation)
         setUpFiltersForSampleRate();
 }
 
@@ -261,15 +320,22 @@ void OrvalleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     {
         const int filteredChannels = juce::jmin (totalIns, 2);
 
+        // The active cut filters, then the equaliser bands that run this block.
+        FilterChain chain;
+
         if (highPassActive)
-            for (int channel = 0; channel < filteredChannels; ++channel)
-                runFilterOver (highPassFilters[(size_t) channel], buffer.getWritePointer (channel), numSamples);
+            chain.add (highPassFilters[0], highPassFilters[1]);
 
         if (lowPassActive)
-            for (int channel = 0; channel < filteredChannels; ++channel)
-                runFilterOver (lowPassFilters[(size_t) channel], buffer.getWritePointer (channel), numSamples);
+            chain.add (lowPassFilters[0], lowPassFilters[1]);
 
-        runEqualiser (buffer, filteredChannels);
+        std::array<size_t, 7> bands {};
+        const auto numBands = updateEqualiserBands (bands);
+
+        for (size_t k = 0; k < numBands; ++k)
+            chain.add (eqFilters[0][bands[k]], eqFilters[1][bands[k]]);
+
+        chain.run (buffer, filteredChannels);
 
         if (dryCopyMade)
         {
@@ -435,10 +501,10 @@ void OrvalleAudioProcessor::tuneCutFilters()
     }
 }
 
-void OrvalleAudioProcessor::runEqualiser (juce::AudioBuffer<float>& buffer, int numChannels)
+size_t OrvalleAudioProcessor::updateEqualiserBands (std::array<size_t, 7>& bandsToRun)
 {
-    const int numSamples = buffer.getNumSamples();
     const auto highestCorner = (float) (maximumCornerRatio * currentSampleRate);
+    size_t numBands = 0;
 
     for (size_t band = 0; band < eqGainValues.size(); ++band)
     {
@@ -472,9 +538,10 @@ void OrvalleAudioProcessor::runEqualiser (juce::AudioBuffer<float>& buffer, int 
             *eqFilters[1][band].coefficients = coefficients;
         }
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            runFilterOver (eqFilters[(size_t) channel][band], buffer.getWritePointer (channel), numSamples);
+        bandsToRun[numBands++] = band;
     }
+
+    return numBands;
 }
 
 double OrvalleAudioProcessor::getTailLengthSeconds() const   { return 5.0; }

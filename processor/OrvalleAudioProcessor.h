@@ -129,7 +129,9 @@ private:
     ReverbEngineParameters readEngineParameters() const noexcept;
     void setUpFiltersForSampleRate();
     void tuneCutFilters();
-    void runEqualiser (juce::AudioBuffer<float>& buffer, int numChannels);
+    // Rebuilds or clears the equaliser bands whose gain has moved and lists, in order, the bands
+    // that run this block; returns how many.
+    size_t updateEqualiserBands (std::array<size_t, 7>& bandsToRun);
 
     RawParameterValues rawValues;
 

@@ -38,7 +38,25 @@ public:
         std::array<float, 2> decayDiffusion2 {}; // a2 of the left and right half
         float allpassScale = 1.0f;               // fa
         float lengthScale = 1.0f;                // f
+
+        // Read distances of the tank lines at these scales (set by setLengthScales).
+        std::array<int, 4> allpassDelays {};
+        std::array<int, 4> lineDelays {};
     };
+
+    // Sets the scales and the read distances they give: every tank allpass read at
+    // (int)(length × fa) and every tank delay at (int)(length × f), limited to [1, capacity − 1].
+    void setLengthScales (Settings& s, float allpassScale, float lengthScale) const noexcept
+    {
+        s.allpassScale = allpassScale;
+        s.lengthScale = lengthScale;
+
+        for (size_t line = 0; line < 4; ++line)
+        {
+            s.allpassDelays[line] = limitDelay ((int) ((float) tankAllpasses.lengths[line] * allpassScale), tankAllpasses.capacities[line]);
+            s.lineDelays[line] = limitDelay ((int) ((float) tankDelays.lengths[line] * lengthScale), tankDelays.capacities[line]);
+        }
+    }
 
     // Scales every line, the taps and the modulation depth to the rate; zeroes the tank's state and
     // sizes the shimmer.
@@ -134,7 +152,7 @@ private:
             auto* buffer = tankAllpasses.buffers[line].data();
             int& pos = tankAllpasses.writePositions[line];
 
-            const int delay = limitDelay ((int) ((float) tankAllpasses.lengths[line] * s.allpassScale), capacity);
+            const int delay = s.allpassDelays[line];
             float r = wrapFloat ((float) (pos - delay) + (float) tankLfoExcursion * lfo, capacity);
 
             if (r < 0.0f)
@@ -153,7 +171,7 @@ private:
         }
 
         // 2. First delay.
-        const float q = writeAndRead (tankDelays, (size_t) delayLine, ap1, s.lengthScale);
+        const float q = writeAndRead (tankDelays, (size_t) delayLine, ap1, s.lineDelays[(size_t) delayLine]);
 
         // 3. High- and low-frequency damping.
         const auto h = (size_t) half;
@@ -170,8 +188,7 @@ private:
             auto* buffer = tankAllpasses.buffers[line].data();
             int& pos = tankAllpasses.writePositions[line];
 
-            const int delay = limitDelay ((int) ((float) tankAllpasses.lengths[line] * s.allpassScale), capacity);
-            int readPos = pos - delay;
+            int readPos = pos - s.allpassDelays[line];
 
             if (readPos < 0)
                 readPos += capacity;
@@ -184,13 +201,13 @@ private:
         }
 
         // 5. Second delay, 6. shimmer, 7. feedback to the other half.
-        const float x = writeAndRead (tankDelays, (size_t) (delayLine + 1), ap2, s.lengthScale);
+        const float x = writeAndRead (tankDelays, (size_t) (delayLine + 1), ap2, s.lineDelays[(size_t) delayLine + 1]);
         tankFeedback[h] = limitFeedback (shimmer.process (half, x));
     }
 
-    // Writes x at the line's write position, reads the sample (length × scale) positions behind
-    // it and advances.
-    static float writeAndRead (DelayBank& bank, size_t line, float x, float lengthScale) noexcept
+    // Writes x at the line's write position, reads the sample `delay` positions behind it and
+    // advances.
+    static float writeAndRead (DelayBank& bank, size_t line, float x, int delay) noexcept
     {
         const int capacity = bank.capacities[line];
         auto* buffer = bank.buffers[line].data();
@@ -198,7 +215,6 @@ private:
 
         buffer[pos] = x;
 
-        const int delay = limitDelay ((int) ((float) bank.lengths[line] * lengthScale), capacity);
         int readPos = pos - delay;
 
         if (readPos < 0)

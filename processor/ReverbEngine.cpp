@@ -292,72 +292,150 @@ void ReverbEngine::processChannel (const float* input, float* output, int numSam
 }
 
 //==============================================================================
+bool ReverbEngine::anyRenderRampMoving() const noexcept
+{
+    for (const auto& setup : rampSetups)
+        if (setup.ramp != &ReverbEngine::mixRamp && (this->*(setup.ramp)).isSmoothing())
+            return true;
+
+    return false;
+}
+
+void ReverbEngine::nextSampleSettings (SampleSettings& s, BlockConstants& block) noexcept
+{
+    float u = decayRamp.getNextValue();
+    const float t = sizeRamp.getNextValue();
+    float pd = preDelayRamp.getNextValue();
+    const float o = glazeRamp.getNextValue();
+    const float m = modeKnobRamp.getNextValue();
+    float l = dampingRamp.getNextValue();
+    const float h = widthRamp.getNextValue();
+    const float dE = earlyDiffusionRamp.getNextValue();
+    const float dL = lateDiffusionRamp.getNextValue();
+    const float g = freezeRamp.getNextValue();
+
+    // Freeze fades the input and the damping out and drives the feedback toward 0.999.
+    const float E = 1.0f - g;
+
+    if (g > 0.001f)
+    {
+        l = l * E;
+        u = u + (0.999f - u) * g;
+    }
+
+    if (block.synced)
+        pd = block.syncedPreDelayMs;
+
+    // Mode constants.
+    const auto modeIndex = (size_t) mode;
+    float c, w, f;
+
+    switch (mode)
+    {
+        case 1:   c = 0.8f * m + 0.2f;  w = 0.7f * c;    f = 0.25f * t + 0.15f;  break;
+        case 2:   c = 0.9f * m + 0.1f;  w = 0.65f * c;   f = 0.7f * t + 0.8f;    break;
+        default:  c = m;                w = 0.625f * m;  f = 1.7f * t + 0.8f;    break;
+    }
+
+    const float b = inputBandwidth[modeIndex];
+    l = dampingScale[modeIndex] * l;
+    const float dd1 = std::min (0.7f, 0.7f * c * dL);
+    const float dd2 = std::min (0.7f, secondDecayDiffusion[modeIndex] * c * dL);
+
+    s.inputGain = E;
+
+    const float md = modDepthRamp.getNextValue();
+    const float ma = modAmountRamp.getNextValue();
+    const float mp = modPanRamp.getNextValue();
+
+    c = 0.75f * c;
+    const float cd = 0.8f * md;
+
+    if (mode == 2)
+    {
+        s.grainLength = grains.grainLength (m);
+        s.grainInterval = GrainCloud::grainInterval (s.grainLength, grainDensity);
+
+        if (u < 0.4f)
+            u = 0.5f * u + 0.4f;
+    }
+
+    s.shimmerRatio = shimmerRatioRamp.getNextValue();
+    s.shimmerMix = shimmerMixRamp.getNextValue() * E;
+
+    // Damping values for this sample. The high-damping coefficient only changes with its corner.
+    s.lfCoefficient = lfCoefficientRamp.getNextValue();
+
+    const float highDampingHz = std::min ((1.0f - 0.75f * l) * hfDampHz * highDampingFactor[modeIndex], 18000.0f);
+
+    if (highDampingHz != block.lastHighDampingHz)
+    {
+        block.lastHighDampingHz = highDampingHz;
+        block.highDampingCoefficient = 1.0f - std::exp (-6.2832f * highDampingHz / block.fs);
+    }
+
+    s.hfCoefficient = block.highDampingCoefficient;
+    s.hfShelfGain = (1.0f - 0.9f * l) * hfShelfRamp.getNextValue();
+
+    const float lm = lfMultiplierRamp.getNextValue();
+    s.lfMultiplier = g > 0.001f ? lm * E + g * std::min (1.0f, lm) : lm;
+
+    s.preDelaySamples = (int) (block.fs * pd * 0.001f);
+
+    const auto diffuserCoefficient = [] (float k) { return k <= 0.0f ? 0.0f : std::min (k, 0.75f); };
+    const float k0 = diffuserCoefficient (w * dE + 0.04f);
+    const float k1 = diffuserCoefficient (c * dE + 0.05f);
+    const float k2 = diffuserCoefficient (w * dE - 0.02f);
+    const float k3 = diffuserCoefficient (c * dE - 0.03f);
+
+    s.tank.bandwidth = b;
+    s.tank.diffusion = { k3, k1, k2, k0 };
+    s.tank.decay = u;
+    s.tank.decayDiffusion1 = { dd1, std::min (0.7f, 0.92f * dd1) };
+    s.tank.decayDiffusion2 = { dd2, std::min (0.7f, 1.08f * dd2) };
+    tank.setLengthScales (s.tank, (f - 1.0f) * 0.3f + 1.0f, f);
+
+    s.chorus = chorus.makeSettings (cd, md, ma, mp, o, E);
+    s.width = width.makeSettings (h);
+}
+
 void ReverbEngine::renderCore (const float* input, float* output, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return;
 
-    const auto fs = (float) sampleRate;
-    const auto modeIndex = (size_t) mode;
+    BlockConstants block;
+    block.fs = (float) sampleRate;
+    block.synced = tempoSync && tempoBpm > 0.0;
+    block.syncedPreDelayMs = block.synced ? (float) std::min (500.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex)) : 0.0f;
 
-    // Per-block values: none of their inputs change within the block.
-    const bool synced = tempoSync && tempoBpm > 0.0;
-    const float syncedPreDelayMs = synced ? (float) std::min (500.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex)) : 0.0f;
-    const int syncedSwellChunk = synced && swell.getCapacity() > 0 ? swell.syncedChunkLength (tempoBpm, syncRateIndex, sampleRate) : 0;
+    const int syncedSwellChunk = block.synced && swell.getCapacity() > 0 ? swell.syncedChunkLength (tempoBpm, syncRateIndex, sampleRate) : 0;
     const double modLfoIncrement = modRateHz / sampleRate;
     const int rightWetSize = (int) rightWet.size();
     auto* rightOut = rightWet.data();
 
-    setRampTarget (lfCoefficientRamp, 1.0f - std::exp (-6.2832f * lfDampHz / fs));
+    tank.setExcursionForMode (mode);
 
-    // The high-damping coefficient only changes with its corner, which only moves while the
-    // damping or freeze ramps run.
-    float lastHighDampingHz = -1.0f;
-    float highDampingCoefficient = 0.0f;
+    // The low-damping target depends on per-block values only; setting it once before the first
+    // sample is the same as setting it before every sample.
+    setRampTarget (lfCoefficientRamp, 1.0f - std::exp (-6.2832f * lfDampHz / block.fs));
 
-    PlateTank::Settings tankSettings;
+    // While no ramp moves, every setting derived from them is the same for the whole block: work
+    // it out once. (A ramp at rest returns its target and does not change.)
+    const bool steady = ! anyRenderRampMoving();
+    SampleSettings settings;
+
+    if (steady)
+        nextSampleSettings (settings, block);
 
     for (int j = 0; j < numSamples; ++j)
     {
-        float u = decayRamp.getNextValue();
-        const float t = sizeRamp.getNextValue();
-        float pd = preDelayRamp.getNextValue();
-        const float o = glazeRamp.getNextValue();
-        const float m = modeKnobRamp.getNextValue();
-        float l = dampingRamp.getNextValue();
-        const float h = widthRamp.getNextValue();
-        const float dE = earlyDiffusionRamp.getNextValue();
-        const float dL = lateDiffusionRamp.getNextValue();
-        const float g = freezeRamp.getNextValue();
+        if (! steady)
+            nextSampleSettings (settings, block);
 
-        // Freeze fades the input and the damping out and drives the feedback toward 0.999.
-        const float E = 1.0f - g;
+        const auto& s = settings;
 
-        if (g > 0.001f)
-        {
-            l = l * E;
-            u = u + (0.999f - u) * g;
-        }
-
-        if (synced)
-            pd = syncedPreDelayMs;
-
-        // Mode constants.
-        float c, w, f;
-
-        switch (mode)
-        {
-            case 1:   c = 0.8f * m + 0.2f;  w = 0.7f * c;    f = 0.25f * t + 0.15f;  break;
-            case 2:   c = 0.9f * m + 0.1f;  w = 0.65f * c;   f = 0.7f * t + 0.8f;    break;
-            default:  c = m;                w = 0.625f * m;  f = 1.7f * t + 0.8f;    break;
-        }
-
-        const float b = inputBandwidth[modeIndex];
-        l = dampingScale[modeIndex] * l;
-        const float dd1 = std::min (0.7f, 0.7f * c * dL);
-        const float dd2 = std::min (0.7f, secondDecayDiffusion[modeIndex] * c * dL);
-
-        float x = input[j] * E;
+        float x = input[j] * s.inputGain;
 
         if (reverseOn)
             x = swell.process (x, syncedSwellChunk);
@@ -367,66 +445,25 @@ void ReverbEngine::renderCore (const float* input, float* output, int numSamples
         if (modLfoPhase > 1.0f)
             modLfoPhase -= 1.0f;
 
-        const float md = modDepthRamp.getNextValue();
-        const float ma = modAmountRamp.getNextValue();
-        const float mp = modPanRamp.getNextValue();
-
-        c = 0.75f * c;
-        const float cd = 0.8f * md;
-
         float gL = 0.0f, gR = 0.0f;
 
         if (mode == 2)
         {
-            grains.process (x, m, grainDensity, grainScatter, grainPitch, gL, gR);
-
-            if (u < 0.4f)
-                u = 0.5f * u + 0.4f;
-
+            grains.process (x, s.grainLength, s.grainInterval, grainScatter, grainPitch, gL, gR);
             x = 0.3f * x + 0.7f * (gL + gR);
         }
 
-        tank.shimmer.shimmerRatio = shimmerRatioRamp.getNextValue();
-        tank.shimmer.shimmerMix = shimmerMixRamp.getNextValue() * E;
+        tank.shimmer.shimmerRatio = s.shimmerRatio;
+        tank.shimmer.shimmerMix = s.shimmerMix;
+        tank.lfCoefficient = s.lfCoefficient;
+        tank.hfCoefficient = s.hfCoefficient;
+        tank.hfShelfGain = s.hfShelfGain;
+        tank.lfMultiplier = s.lfMultiplier;
 
-        tank.setExcursionForMode (mode);
-
-        // Damping values for this sample.
-        tank.lfCoefficient = lfCoefficientRamp.getNextValue();
-
-        const float highDampingHz = std::min ((1.0f - 0.75f * l) * hfDampHz * highDampingFactor[modeIndex], 18000.0f);
-
-        if (highDampingHz != lastHighDampingHz)
-        {
-            lastHighDampingHz = highDampingHz;
-            highDampingCoefficient = 1.0f - std::exp (-6.2832f * highDampingHz / fs);
-        }
-
-        tank.hfCoefficient = highDampingCoefficient;
-        tank.hfShelfGain = (1.0f - 0.9f * l) * hfShelfRamp.getNextValue();
-
-        const float lm = lfMultiplierRamp.getNextValue();
-        tank.lfMultiplier = g > 0.001f ? lm * E + g * std::min (1.0f, lm) : lm;
-
-        // Pre-delay, then the tank.
-        const float y = preDelay.process (x, (int) (fs * pd * 0.001f));
-
-        const auto diffuserCoefficient = [] (float k) { return k <= 0.0f ? 0.0f : std::min (k, 0.75f); };
-        const float k0 = diffuserCoefficient (w * dE + 0.04f);
-        const float k1 = diffuserCoefficient (c * dE + 0.05f);
-        const float k2 = diffuserCoefficient (w * dE - 0.02f);
-        const float k3 = diffuserCoefficient (c * dE - 0.03f);
-
-        tankSettings.bandwidth = b;
-        tankSettings.diffusion = { k3, k1, k2, k0 };
-        tankSettings.decay = u;
-        tankSettings.decayDiffusion1 = { dd1, std::min (0.7f, 0.92f * dd1) };
-        tankSettings.decayDiffusion2 = { dd2, std::min (0.7f, 1.08f * dd2) };
-        tankSettings.allpassScale = (f - 1.0f) * 0.3f + 1.0f;
-        tankSettings.lengthScale = f;
+        const float y = preDelay.process (x, s.preDelaySamples);
 
         float left, right;
-        tank.process (y, tankSettings, left, right);
+        tank.process (y, s.tank, left, right);
 
         if (mode == 2)
         {
@@ -434,8 +471,8 @@ void ReverbEngine::renderCore (const float* input, float* output, int numSamples
             right = right * (1.0f - grainBlend) + gR * grainBlend;
         }
 
-        chorus.process (left, right, cd, md, ma, mp, o, E, modLfoPhase, sampleRate);
-        width.process (left, right, h);
+        chorus.process (left, right, s.chorus, modLfoPhase, sampleRate);
+        width.process (left, right, s.width);
 
         output[j] = left;
 

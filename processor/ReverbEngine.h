@@ -73,6 +73,41 @@ private:
     // Raised-cosine fade-in gain with `remaining` samples of the fade still to run.
     float fadeGain (int remaining) const noexcept;
 
+    // Everything one sample of the renderer takes from the ramps (mode constants, damping, tank,
+    // chorus and width settings), worked out in the order the ramps are read.
+    struct SampleSettings
+    {
+        float inputGain = 1.0f;          // 1 − freeze
+        int grainLength = 64;
+        int grainInterval = 1;
+        float shimmerRatio = 1.0f;
+        float shimmerMix = 0.0f;
+        float lfCoefficient = 0.0f;
+        float hfCoefficient = 0.0f;
+        float hfShelfGain = 1.0f;
+        float lfMultiplier = 1.0f;
+        int preDelaySamples = 0;
+        PlateTank::Settings tank;
+        ChorusLayer::Settings chorus;
+        WidthStage::Settings width;
+    };
+
+    // What the renderer works out once per block.
+    struct BlockConstants
+    {
+        float fs = 44100.0f;
+        bool synced = false;
+        float syncedPreDelayMs = 0.0f;
+        float lastHighDampingHz = -1.0f;
+        float highDampingCoefficient = 0.0f;
+    };
+
+    // Advances every ramp the renderer reads by one sample and works out that sample's settings.
+    void nextSampleSettings (SampleSettings& settings, BlockConstants& block) noexcept;
+
+    // Whether any ramp the renderer reads is still gliding.
+    bool anyRenderRampMoving() const noexcept;
+
     //==============================================================================
     // Tank section
     double sampleRate = 44100.0;

@@ -89,10 +89,15 @@ public:
 private:
     static float readInterpolated (const float* buffer, int length, float position) noexcept
     {
-        int index = (int) position % length;
+        int index = (int) position;
 
-        if (index < 0)
-            index += length;
+        if (index >= length || index < 0)
+        {
+            index %= length;
+
+            if (index < 0)
+                index += length;
+        }
 
         const float fraction = position - std::floor (position);
         const int next = index + 1 == length ? 0 : index + 1;

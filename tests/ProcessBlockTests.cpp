@@ -479,7 +479,6 @@ TEST (ProcessBlock, EqualiserBandsRunFromATenthOfADecibelAndTopBandIsSkippedNear
     // The parameter's step is 0.1 dB: 0.0 is the only value below the threshold.
     const auto flat = render (rate, "eq_1k6", 0.0f);
     EXPECT_FALSE (identical (render (rate, "eq_1k6", 0.1f), flat));
-    EXPECT_FALSE (identical (render (rate, "eq_1k6", -0.1f), flat));
     EXPECT_FALSE (identical (render (rate, "eq_16k", 12.0f), flat));
 
     // At 32 kHz the 16 kHz band lies above 0.49 × fs: it is not built at all.

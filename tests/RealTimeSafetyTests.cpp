@@ -69,6 +69,60 @@ namespace
     {
         driver.processor.parameters.getParameter (id)->setValueNotifyingHost (normalised);
     }
+
+    // Runs thousands of blocks through every mode and switch, parameter sweeps and block sizes.
+    void exerciseEverything (ProcessorDriver& driver, AllocationWatch& watch)
+    {
+        // Every mode with every combination of the switches, the cut filters on and off.
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            driver.set ("mode", (float) mode);
+
+            for (int switches = 0; switches < 32; ++switches)
+            {
+                driver.set ("freeze",     (switches & 1) != 0 ? 1.0f : 0.0f);
+                driver.set ("color",      (switches & 2) != 0 ? 1.0f : 0.0f);
+                driver.set ("tempo_sync", (switches & 4) != 0 ? 1.0f : 0.0f);
+                driver.set ("wet_lock",   (switches & 8) != 0 ? 1.0f : 0.0f);
+                driver.set ("lpFilter",   (switches & 16) != 0 ? 20000.0f : 7410.0f);
+                driver.set ("sync_rate",  (float) (switches % 7));
+                driver.set ("pitch",      (switches % 3) == 0 ? 100.0f : ((switches % 3) == 1 ? 0.0f : 50.0f));
+                driver.setTempo (switches % 5 == 0 ? 240.0 : 120.0);
+
+                watch.run (12, 512);
+
+                driver.set ("bypass", 1.0f);
+                watch.run (3, 512);
+                driver.set ("bypass", 0.0f);
+            }
+        }
+
+        // Every parameter swept at once, block by block, through its whole range; equaliser bands
+        // crossing zero rebuild their coefficients, the cut filters glide and switch.
+        const auto& all = driver.processor.getParameters();
+        watch.run (1500, 512, [&] (int k)
+        {
+            for (int index = 0; index < all.size(); ++index)
+            {
+                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (all[index]);
+
+                if (parameter == nullptr || parameter->paramID == "bypass")
+                    continue;
+
+                const float phase = (float) k * 0.05f + (float) index * 0.7f;
+                parameter->setValueNotifyingHost (0.5f + 0.5f * std::sin (phase));
+            }
+
+            if (k % 200 == 0)
+                setNormalised (driver, "bypass", k % 400 == 0 ? 1.0f : 0.0f);
+        });
+
+        // Other block sizes, up to the prepared size and beyond it.
+        driver.set ("bypass", 0.0f);
+
+        for (int blockSize : { 1, 7, 64, 256, 512, 2048, 4096 })
+            watch.run (blockSize < 64 ? 400 : 40, blockSize);
+    }
 }
 
 TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
@@ -125,62 +179,21 @@ TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
     }
 }
 
+
 TEST (RealTimeSafety, ProcessBlockNeverAllocatesInSteadyState)
 {
-    ProcessorDriver driver (48000.0, 512);
-    AllocationWatch watch (driver);
-
-    // Every mode with every combination of the switches, the cut filters on and off.
-    for (int mode = 0; mode < 3; ++mode)
+    // 44.1 kHz is also the rate the processor starts with, so its first preparation there is not a
+    // change of rate.
+    for (double sampleRate : { 48000.0, 44100.0 })
     {
-        driver.set ("mode", (float) mode);
+        SCOPED_TRACE (sampleRate);
+        ProcessorDriver driver (sampleRate, 512);
+        AllocationWatch watch (driver);
 
-        for (int switches = 0; switches < 32; ++switches)
-        {
-            driver.set ("freeze",     (switches & 1) != 0 ? 1.0f : 0.0f);
-            driver.set ("color",      (switches & 2) != 0 ? 1.0f : 0.0f);
-            driver.set ("tempo_sync", (switches & 4) != 0 ? 1.0f : 0.0f);
-            driver.set ("wet_lock",   (switches & 8) != 0 ? 1.0f : 0.0f);
-            driver.set ("lpFilter",   (switches & 16) != 0 ? 20000.0f : 7410.0f);
-            driver.set ("sync_rate",  (float) (switches % 7));
-            driver.set ("pitch",      (switches % 3) == 0 ? 100.0f : ((switches % 3) == 1 ? 0.0f : 50.0f));
-            driver.setTempo (switches % 5 == 0 ? 240.0 : 120.0);
+        exerciseEverything (driver, watch);
 
-            watch.run (12, 512);
-
-            driver.set ("bypass", 1.0f);
-            watch.run (3, 512);
-            driver.set ("bypass", 0.0f);
-        }
+        EXPECT_GT (watch.countedBlocks, 3000);
+        EXPECT_EQ (watch.allocations, 0u);
+        EXPECT_EQ (watch.releases, 0u);
     }
-
-    // Every parameter swept at once, block by block, through its whole range; equaliser bands
-    // crossing zero rebuild their coefficients, the cut filters glide and switch.
-    const auto& all = driver.processor.getParameters();
-    watch.run (1500, 512, [&] (int k)
-    {
-        for (int index = 0; index < all.size(); ++index)
-        {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (all[index]);
-
-            if (parameter == nullptr || parameter->paramID == "bypass")
-                continue;
-
-            const float phase = (float) k * 0.05f + (float) index * 0.7f;
-            parameter->setValueNotifyingHost (0.5f + 0.5f * std::sin (phase));
-        }
-
-        if (k % 200 == 0)
-            setNormalised (driver, "bypass", k % 400 == 0 ? 1.0f : 0.0f);
-    });
-
-    // Other block sizes, up to the prepared size and beyond it.
-    driver.set ("bypass", 0.0f);
-
-    for (int blockSize : { 1, 7, 64, 256, 512, 2048, 4096 })
-        watch.run (blockSize < 64 ? 400 : 40, blockSize);
-
-    EXPECT_GT (watch.countedBlocks, 3000);
-    EXPECT_EQ (watch.allocations, 0u);
-    EXPECT_EQ (watch.releases, 0u);
 }

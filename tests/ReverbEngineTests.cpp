@@ -193,6 +193,11 @@ TEST (GrainCloud, VoicesStartAtMostSixteenPlayAndTheOldestIsStolen)
     cloud.seed (42);
     cloud.prepare (44100.0);
 
+    const int length = cloud.grainLength (0.0f);
+    const int interval = GrainCloud::grainInterval (length, 1.0f);
+    ASSERT_EQ (length, 882);
+    ASSERT_EQ (interval, 55);
+
     int steals = 0;
     size_t mostActive = 0;
 
@@ -200,7 +205,7 @@ TEST (GrainCloud, VoicesStartAtMostSixteenPlayAndTheOldestIsStolen)
     {
         const auto before = cloud.getVoices();
         float left = 0.0f, right = 0.0f;
-        cloud.process (std::sin ((float) i * 0.05f), 0.0f, 1.0f, 0.5f, 0.5f, left, right);
+        cloud.process (std::sin ((float) i * 0.05f), length, interval, 0.5f, 0.5f, left, right);
         const auto& after = cloud.getVoices();
 
         size_t active = 0;
@@ -273,7 +278,7 @@ TEST (GrainCloud, GrainPitchPicksTheIntervalSet)
         for (int i = 0; i < 40000; ++i)
         {
             float left, right;
-            cloud.process (0.0f, 0.0f, 1.0f, 0.0f, testCase.pitch, left, right);
+            cloud.process (0.0f, 882, 55, 0.0f, testCase.pitch, left, right);
 
             for (const auto& voice : cloud.getVoices())
             {
@@ -400,11 +405,11 @@ TEST (WidthStage, CentreLeavesThePairAloneAndZeroMakesItMono)
     width.prepare (48000.0);
 
     float left = 0.3f, right = -0.7f;
-    width.process (left, right, 0.5f);
+    width.process (left, right, width.makeSettings (0.5f));
     EXPECT_EQ (left, 0.3f);
     EXPECT_EQ (right, -0.7f);
 
-    width.process (left, right, 0.0f);
+    width.process (left, right, width.makeSettings (0.0f));
     EXPECT_EQ (left, 0.5f * (0.3f + -0.7f));
     EXPECT_EQ (right, left);
 
@@ -415,7 +420,7 @@ TEST (WidthStage, CentreLeavesThePairAloneAndZeroMakesItMono)
     {
         wideLeft = std::sin ((float) i * 0.1f);
         wideRight = wideLeft;
-        width.process (wideLeft, wideRight, 1.0f);
+        width.process (wideLeft, wideRight, width.makeSettings (1.0f));
     }
 
     EXPECT_NE (wideLeft, wideRight);
@@ -432,19 +437,19 @@ TEST (ChorusLayer, NoDepthIsOffAndNoSendAddsNothing)
         const float phase = std::fmod ((float) i / 4800.0f, 1.0f);
 
         float left = x, right = -x;
-        chorus.process (left, right, 0.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f, phase, 48000.0);
+        chorus.process (left, right, chorus.makeSettings (0.0f, 0.0f, 1.0f, 0.5f, 1.0f, 1.0f), phase, 48000.0);
         ASSERT_EQ (left, x);
         ASSERT_EQ (right, -x);
 
         left = x;
         right = -x;
-        chorus.process (left, right, 0.8f, 1.0f, 1.0f, 0.5f, 0.0f, 1.0f, phase, 48000.0);
+        chorus.process (left, right, chorus.makeSettings (0.8f, 1.0f, 1.0f, 0.5f, 0.0f, 1.0f), phase, 48000.0);
         ASSERT_EQ (left, x);
         ASSERT_EQ (right, -x);
     }
 
     // With a send the delayed copy is heard.
     float left = 0.0f, right = 0.0f;
-    chorus.process (left, right, 0.8f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.25f, 48000.0);
+    chorus.process (left, right, chorus.makeSettings (0.8f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f), 0.25f, 48000.0);
     EXPECT_NE (left, 0.0f);
 }
