@@ -33,7 +33,7 @@ function (orvalle_add_juce_library name)
     set_target_properties (${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
     set (modules ${ORVALLE_JUCE_MODULES})
-    set (defs ${ORVALLE_JUCE_DEFINITIONS} JUCE_STANDALONE_APPLICATION=0)
+    set (defs ${ORVALLE_JUCE_DEFINITIONS})
 
     if (ARG_PLUGINHOST)
         list (APPEND modules juce::juce_audio_formats)

@@ -616,30 +616,9 @@ void OrvalleAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
-
-    // A parameter the block does not mention goes back to its default, not to its current value.
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-
-        if (ranged == nullptr)
-            continue;
-
-        auto child = newState.getChildWithProperty ("id", ranged->paramID);
-
-        if (! child.isValid())
-        {
-            child = juce::ValueTree ("PARAM");
-            child.setProperty ("id", ranged->paramID, nullptr);
-            newState.appendChild (child, nullptr);
-        }
-
-        if (! child.hasProperty ("value"))
-            child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
-    }
-
-    parameters.replaceState (newState);
+    // The tree reconnects every parameter to its "PARAM" child; a parameter whose child or
+    // "value" is missing takes its default.
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 //==============================================================================

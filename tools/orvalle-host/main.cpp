@@ -1,7 +1,144 @@
+// orvalle-host: a small VST3 host for testing the built plug-in from the command line.
+// Run it with --help for its commands.
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-int main (int, char**)
+#include "tools/orvalle-host/EditorWindow.h"
+#include "tools/orvalle-host/HostCommandLine.h"
+#include "tools/orvalle-host/HostedPlugin.h"
+#include "tools/orvalle-host/OfflineRenderer.h"
+#include "tools/orvalle-host/X11WindowCapture.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace
 {
-    juce::ScopedJuceInitialiser_GUI init;
+    // JUCE installs its X error handlers only for what it takes to be a standalone application;
+    // without them a bare X server ends the process on the first harmless X error.
+    juce::JUCEApplicationBase* createNoApplication()   { return nullptr; }
+
+    void applyAssignments (HostedPlugin& plugin, const HostCommandLine& commandLine, bool print)
+    {
+        juce::Array<juce::AudioProcessorParameter*> changed;
+
+        for (const auto& assignment : commandLine.assignments)
+        {
+            auto& parameter = plugin.findParameter (assignment.parameter);
+
+            if (assignment.byText)
+                HostedPlugin::setParameterFromText (parameter, assignment.value);
+            else
+                HostedPlugin::setParameter (parameter, (float) assignment.value.getDoubleValue());
+
+            changed.addIfNotAlreadyThere (&parameter);
+        }
+
+        if (print)
+        {
+            std::cout << HostedPlugin::getParameterTableHeader() << "\n";
+
+            for (auto* parameter : changed)
+                std::cout << HostedPlugin::describeParameter (*parameter) << "\n";
+        }
+    }
+
+    void writePng (const juce::Image& image, const juce::File& file)
+    {
+        juce::PNGImageFormat png;
+        auto stream = file.createOutputStream();
+
+        if (stream == nullptr || stream->failedToOpen() || ! stream->setPosition (0) || stream->truncate().failed()
+             || ! png.writeImageToStream (image, *stream))
+            throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+    }
+
+    void takeScreenshot (HostedPlugin& plugin, const HostCommandLine& commandLine)
+    {
+        const X11WindowCapture capture;
+        EditorWindow window (plugin.getInstance());
+
+        const auto picture = window.waitForPicture (capture, commandLine.settleMilliseconds);
+        writePng (picture, commandLine.screenshotFile);
+
+        std::cout << "wrote " << commandLine.screenshotFile.getFullPathName() << ": "
+                  << picture.getWidth() << " x " << picture.getHeight() << " pixels; editor "
+                  << window.getEditor().getWidth() << " x " << window.getEditor().getHeight() << "\n";
+    }
+
+    void run (const HostCommandLine& commandLine)
+    {
+        const auto bundle = HostedPlugin::resolveBundlePath (commandLine.pluginPath.isNotEmpty()
+                                                                 ? commandLine.pluginPath
+                                                                 : HostedPlugin::getInstalledBundle().getFullPathName());
+        HostedPlugin plugin (bundle);
+
+        if (commandLine.stateToLoad != juce::File())
+            plugin.loadState (commandLine.stateToLoad);
+
+        applyAssignments (plugin, commandLine, commandLine.command == HostCommandLine::Command::set);
+
+        switch (commandLine.command)
+        {
+            case HostCommandLine::Command::list:
+                std::cout << plugin.describeParameters();
+                break;
+
+            case HostCommandLine::Command::render:
+                std::cout << OfflineRenderer::render (plugin.getInstance(), commandLine.render) << "\n";
+                break;
+
+            case HostCommandLine::Command::screenshot:
+                takeScreenshot (plugin, commandLine);
+                break;
+
+            case HostCommandLine::Command::set:
+            case HostCommandLine::Command::help:
+                break;
+        }
+
+        if (commandLine.stateToSave != juce::File())
+            plugin.saveState (commandLine.stateToSave);
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    HostCommandLine commandLine;
+
+    try
+    {
+        commandLine = HostCommandLine::parse (arguments);
+    }
+    catch (const std::invalid_argument& error)
+    {
+        std::cerr << "orvalle-host: " << error.what() << "\nRun orvalle-host --help for the usage.\n";
+        return 2;
+    }
+
+    if (commandLine.command == HostCommandLine::Command::help)
+    {
+        std::cout << HostCommandLine::getUsage();
+        return 0;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &createNoApplication;
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    try
+    {
+        run (commandLine);
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "orvalle-host: " << error.what() << "\n";
+        return 1;
+    }
+
     return 0;
 }

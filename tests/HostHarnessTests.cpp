@@ -1,0 +1,453 @@
+// End-to-end tests: the built VST3 bundle driven by the host harness (orvalle-host) in child
+// processes, the way a host loads it: JUCE's VST3 hosting on one side, the plug-in's VST3
+// wrapper on the other.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+    const juce::String bundlePath { ORVALLE_VST3_BUNDLE };
+
+    struct HarnessRun
+    {
+        int exitCode = -1;
+        juce::String output;   // stdout
+        juce::String errors;   // stderr
+
+        juce::String describe() const   { return "exit " + juce::String (exitCode) + "\nstdout:\n" + output.substring (0, 4000)
+                                                 + "\nstderr:\n" + errors.substring (0, 4000); }
+    };
+
+    // Runs the harness with stdout and stderr kept apart (the parameter table is parsed from
+    // stdout; JUCE and the sanitizers write to stderr), in this process's environment or with
+    // HOME replaced.
+    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
+    {
+        const juce::TemporaryFile stdoutFile (".txt"), stderrFile (".txt");
+
+        std::vector<std::string> argumentStrings { ORVALLE_HOST_BINARY };
+        for (const auto& argument : arguments)
+            argumentStrings.push_back (argument.toStdString());
+
+        std::vector<char*> argv;
+        for (auto& argument : argumentStrings)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, stdoutFile.getFile().getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen (&actions, 2, stderrFile.getFile().getFullPathName().toRawUTF8(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+        std::vector<std::string> environmentStrings;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            if (home == juce::File() || std::strncmp (*variable, "HOME=", 5) != 0)
+                environmentStrings.push_back (*variable);
+        if (home != juce::File())
+            environmentStrings.push_back ("HOME=" + home.getFullPathName().toStdString());
+
+        std::vector<char*> environment;
+        for (auto& variable : environmentStrings)
+            environment.push_back (variable.data());
+        environment.push_back (nullptr);
+
+        HarnessRun run;
+        pid_t pid = 0;
+
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environment.data()) == 0)
+        {
+            int status = 0;
+
+            if (waitpid (pid, &status, 0) == pid && WIFEXITED (status))
+                run.exitCode = WEXITSTATUS (status);
+        }
+
+        posix_spawn_file_actions_destroy (&actions);
+
+        run.output = stdoutFile.getFile().loadFileAsString();
+        run.errors = stderrFile.getFile().loadFileAsString();
+        return run;
+    }
+
+    // A run that must succeed, without any failed assertion inside the harness or the plug-in.
+    HarnessRun runHarnessExpectingSuccess (const juce::StringArray& arguments)
+    {
+        auto run = runHarness (arguments);
+        EXPECT_EQ (run.exitCode, 0) << arguments.joinIntoString (" ") << "\n" << run.describe();
+        EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+        return run;
+    }
+
+    struct ParameterRow
+    {
+        int index = 0;
+        juce::String name, defaultValue, value, text, label;
+    };
+
+    std::vector<ParameterRow> parseParameterTable (const juce::String& output)
+    {
+        std::vector<ParameterRow> rows;
+
+        for (const auto& line : juce::StringArray::fromLines (output))
+        {
+            auto cells = juce::StringArray::fromTokens (line, "\t", {});
+
+            if (cells.size() == 6 && cells[0].containsOnly ("0123456789") && cells[0].isNotEmpty())
+                rows.push_back ({ cells[0].getIntValue(), cells[1], cells[2], cells[3], cells[4], cells[5] });
+        }
+
+        return rows;
+    }
+
+    const ParameterRow* findRow (const std::vector<ParameterRow>& rows, const juce::String& name)
+    {
+        for (const auto& row : rows)
+            if (row.name == name)
+                return &row;
+
+        return nullptr;
+    }
+
+    // A WAV file as the harness writes it, read without JUCE's readers so the test does not
+    // trust the code that wrote it.
+    struct WavFile
+    {
+        int formatTag = 0;      // 3: IEEE float
+        int channels = 0;
+        int bitsPerSample = 0;
+        double sampleRate = 0.0;
+        std::vector<float> samples;   // interleaved; only for 32-bit float files
+
+        int getNumFrames() const   { return channels > 0 ? (int) samples.size() / channels : 0; }
+    };
+
+    bool readWavFile (const juce::File& file, WavFile& wav)
+    {
+        juce::MemoryBlock data;
+
+        if (! file.loadFileAsData (data) || data.getSize() < 12)
+            return false;
+
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto size = data.getSize();
+        const auto readU16 = [bytes] (size_t at) { return (int) juce::ByteOrder::littleEndianShort (bytes + at); };
+        const auto readU32 = [bytes] (size_t at) { return (juce::uint32) juce::ByteOrder::littleEndianInt (bytes + at); };
+
+        if (std::string (bytes, 4) != "RIFF" || std::string (bytes + 8, 4) != "WAVE")
+            return false;
+
+        bool hasFormat = false, hasData = false;
+
+        for (size_t chunk = 12; chunk + 8 <= size;)
+        {
+            const std::string id (bytes + chunk, 4);
+            const size_t length = readU32 (chunk + 4);
+            const size_t body = chunk + 8;
+
+            if (body + length > size)
+                return false;
+
+            if (id == "fmt " && length >= 16)
+            {
+                wav.formatTag = readU16 (body);
+                wav.channels = readU16 (body + 2);
+                wav.sampleRate = readU32 (body + 4);
+                wav.bitsPerSample = readU16 (body + 14);
+
+                if (wav.formatTag == 0xfffe && length >= 26)   // extensible: the sub-format's tag
+                    wav.formatTag = readU16 (body + 24);
+
+                hasFormat = true;
+            }
+            else if (id == "data" && hasFormat && wav.formatTag == 3 && wav.bitsPerSample == 32)
+            {
+                wav.samples.resize (length / 4);
+
+                for (size_t i = 0; i < wav.samples.size(); ++i)
+                {
+                    const auto word = readU32 (body + 4 * i);
+                    std::memcpy (&wav.samples[i], &word, 4);
+                }
+
+                hasData = true;
+            }
+
+            chunk = body + length + (length & 1);
+        }
+
+        return hasFormat && hasData;
+    }
+
+    const juce::StringArray orvalleParameterNames {
+        "Bypass", "Color", "Mode", "Freeze", "Tempo Sync", "Sync Rate", "Decay", "Size", "Mix", "Glaze",
+        "Pre-Delay", "Mode Knob", "Width", "Mod Rate", "Mod Depth", "Mod Amount", "Mod Pan", "Damp HF Freq",
+        "Damp HF Shelf", "Damp LF Freq", "Damp LF Mult", "Early Diffusion", "Late Diffusion", "Wet Lock",
+        "Grain Density", "Grain Scatter", "Grain Pitch", "Grain Blend", "Damping", "Pitch", "Input Gain",
+        "Output Gain", "HP Filter", "LP Filter", "EQ 100Hz", "EQ 250Hz", "EQ 630Hz", "EQ 1.6kHz",
+        "EQ 4kHz", "EQ 8kHz", "EQ 16kHz"
+    };
+}
+
+//==============================================================================
+TEST (HostHarness, ListsTheFortyOneParametersThenTheWrapperOnes)
+{
+    const auto run = runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath });
+    const auto rows = parseParameterTable (run.output);
+    ASSERT_GT (rows.size(), 41u) << run.describe();
+
+    for (int i = 0; i < 41; ++i)
+    {
+        EXPECT_EQ (rows[(size_t) i].index, i);
+        EXPECT_EQ (rows[(size_t) i].name, orvalleParameterNames[i]) << "at index " << i;
+    }
+
+    // Behind the plug-in's own: the bypass the VST3 wrapper adds (the processor names none) and
+    // the wrapper's MIDI controller parameters, which carry CC messages to the plug-in.
+    int wrapperBypasses = 0;
+
+    for (size_t i = 41; i < rows.size(); ++i)
+    {
+        if (rows[i].name == "Bypass")
+            ++wrapperBypasses;
+        else
+            EXPECT_TRUE (rows[i].name.startsWith ("MIDI CC ")) << "unexpected parameter " << rows[i].name;
+    }
+
+    EXPECT_EQ (wrapperBypasses, 1);
+    EXPECT_NE (findRow (rows, "MIDI CC 0|1"), nullptr);
+
+    // A fresh instance sits at its defaults, and their texts come through the wrapper.
+    for (const auto& row : rows)
+        EXPECT_EQ (row.value, row.defaultValue) << row.name;
+
+    const std::vector<std::pair<int, const char*>> defaultTexts {
+        { 2, "Space" }, { 5, "1/2" }, { 6, "56" }, { 11, "79.2" }, { 30, "0.0" }, { 33, "7410" }
+    };
+
+    for (const auto& [index, text] : defaultTexts)
+        EXPECT_EQ (rows[(size_t) index].text, text) << rows[(size_t) index].name;
+
+    EXPECT_EQ (rows[8].label, "%");
+    EXPECT_EQ (rows[30].label, "dB");
+}
+
+TEST (HostHarness, StateSavedByOneInstanceRestoresInAnother)
+{
+    const juce::TemporaryFile stateFile (".state");
+    const auto statePath = stateFile.getFile().getFullPathName();
+
+    runHarnessExpectingSuccess ({ "set", "--plugin", bundlePath,
+                                  "--set-text", "Mode=Grain",
+                                  "--set-text", "Decay=80",
+                                  "--set", "8=0.5",                    // Mix, by index
+                                  "--set-text", "input gain=-6",       // by name in any case
+                                  "--set-text", "Sync Rate=1 Bar",
+                                  "--set", "Freeze=1",
+                                  "--save-state", statePath });
+    ASSERT_GT (stateFile.getFile().getSize(), 0);
+
+    const auto run = runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath, "--load-state", statePath });
+    const auto rows = parseParameterTable (run.output);
+    ASSERT_GT (rows.size(), 41u) << run.describe();
+
+    const std::vector<std::pair<const char*, const char*>> expected {
+        { "Mode", "Grain" }, { "Decay", "80" }, { "Mix", "50" }, { "Input Gain", "-6.0" },
+        { "Sync Rate", "1 Bar" }, { "Freeze", "On" },
+        { "Size", "0" }, { "Glaze", "50" }, { "LP Filter", "7410" }   // untouched: still at their defaults
+    };
+
+    for (const auto& [name, text] : expected)
+    {
+        const auto* row = findRow (rows, name);
+        ASSERT_NE (row, nullptr) << name;
+        EXPECT_EQ (row->text, text) << name;
+    }
+}
+
+TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
+{
+    struct Case
+    {
+        const char* signal;
+        double sampleRate;
+        int blockSize;
+        int channels;
+        double lengthSeconds;
+        const char* tail;          // nullptr: the tail the plug-in reports (5 s)
+        double tailSeconds;
+    };
+
+    const Case cases[] {
+        { "impulse", 44100.0,  512, 2, 0.25, nullptr, 5.0 },
+        { "noise",   48000.0,   64, 1, 0.25, "0.5",   0.5 },
+        { "sine",    96000.0, 1000, 2, 0.1,  "0",     0.0 },   // a block size that does not divide the length
+        { "noise",   22050.0,    1, 2, 0.02, "0.02",  0.02 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.signal) + " at " + juce::String (c.sampleRate) + " Hz, blocks of "
+                      + juce::String (c.blockSize));
+        const juce::TemporaryFile output (".wav");
+
+        juce::StringArray arguments { "render", "--plugin", bundlePath, "--signal", c.signal,
+                                      "--length", juce::String (c.lengthSeconds),
+                                      "--channels", juce::String (c.channels),
+                                      "--sample-rate", juce::String (c.sampleRate),
+                                      "--block-size", juce::String (c.blockSize),
+                                      "--output", output.getFile().getFullPathName() };
+        if (c.tail != nullptr)
+            arguments.addArray ({ "--tail", c.tail });
+
+        const auto run = runHarnessExpectingSuccess (arguments);
+
+        WavFile wav;
+        ASSERT_TRUE (readWavFile (output.getFile(), wav)) << run.describe();
+        EXPECT_EQ (wav.formatTag, 3);
+        EXPECT_EQ (wav.channels, c.channels);
+        EXPECT_EQ (wav.sampleRate, c.sampleRate);
+        EXPECT_EQ (wav.getNumFrames(), (int) std::llround (c.lengthSeconds * c.sampleRate)
+                                         + (int) std::llround (c.tailSeconds * c.sampleRate));
+
+        bool allFinite = true, anySound = false;
+
+        for (auto sample : wav.samples)
+        {
+            allFinite = allFinite && std::isfinite (sample);
+            anySound = anySound || sample != 0.0f;
+        }
+
+        EXPECT_TRUE (allFinite);
+        EXPECT_TRUE (anySound);
+    }
+}
+
+TEST (HostHarness, RendersAnAudioFileKeepingItsRateAndChannels)
+{
+    const juce::TemporaryFile input (".wav"), output (".wav");
+
+    runHarnessExpectingSuccess ({ "render", "--plugin", bundlePath, "--signal", "sine", "--channels", "1",
+                                  "--length", "0.2", "--sample-rate", "32000", "--tail", "0",
+                                  "--output", input.getFile().getFullPathName() });
+
+    const auto run = runHarnessExpectingSuccess ({ "render", "--plugin", bundlePath,
+                                                   "--input", input.getFile().getFullPathName(),
+                                                   "--tail", "0.25", "--block-size", "256",
+                                                   "--output", output.getFile().getFullPathName() });
+    WavFile wav;
+    ASSERT_TRUE (readWavFile (output.getFile(), wav)) << run.describe();
+    EXPECT_EQ (wav.channels, 1);
+    EXPECT_EQ (wav.sampleRate, 32000.0);
+    EXPECT_EQ (wav.getNumFrames(), 6400 + 8000);
+
+    for (auto sample : wav.samples)
+        ASSERT_TRUE (std::isfinite (sample));
+}
+
+TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        const char* message;   // expected on stderr
+    };
+
+    const Case cases[] {
+        // juce::File keeps "..", which the VST3 format then fails to recognise: the harness
+        // takes it out first.
+        { { "list", "--plugin", bundlePath + "/Contents/.." },                               0, "" },
+        { { "list", "--plugin", "/nonexistent/Orvalle.vst3" },                                1, "no .vst3 bundle folder" },
+        { { "list", "--plugin", bundlePath + "/Contents/x86_64-linux/Orvalle.so" },           1, "must be the .vst3 bundle folder" },
+        { { "list", "--plugin", bundlePath, "--set", "Nonsense=0.5" },                        1, "no parameter named" },
+        { { "list", "--plugin", bundlePath, "--set", "99999=0.5" },                           1, "no parameter with index" },
+        { { "list", "--plugin", bundlePath, "--load-state", "/nonexistent/state" },           1, "cannot read a state" },
+        { { "render", "--plugin", bundlePath, "--input", "/nonexistent.wav", "--output", "/nonexistent/out.wav" },
+                                                                                              1, "cannot read audio" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },                     1, "is not a value of Mode" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=loud" },                1, "is not a value of Input Gain" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=-6 dB" },               0, "" },
+        { { "list", "--plugin", bundlePath, "--set", "Decay=1.5" },                           2, "from 0 to 1" },
+        { { "render", "--plugin", bundlePath, "--signal", "noise" },                          2, "needs --output" },
+        { { "render", "--plugin", bundlePath, "--signal", "noise", "--input", "x.wav", "--output", "y.wav" },
+                                                                                              2, "either --input or --signal" },
+        { { "list", "--block-size", "64" },                                                   2, "not an option of list" },
+        { { "frobnicate" },                                                                   2, "unknown command" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runHarness (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
+        EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
+        EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+    }
+}
+
+TEST (HostHarness, LoadsTheInstalledBundleWhenGivenNone)
+{
+    const juce::TemporaryFile home;
+    ASSERT_TRUE (home.getFile().createDirectory());
+    const auto installed = home.getFile().getChildFile (".vst3").getChildFile ("Orvalle.vst3");
+
+    const auto missing = runHarness ({ "list" }, home.getFile());
+    EXPECT_EQ (missing.exitCode, 1) << missing.describe();
+    EXPECT_TRUE (missing.errors.contains (installed.getFullPathName())) << missing.describe();
+
+    ASSERT_TRUE (juce::File (bundlePath).copyDirectoryTo (installed));
+    const auto run = runHarness ({ "list" }, home.getFile());
+    EXPECT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_GT (parseParameterTable (run.output).size(), 41u) << run.describe();
+
+    home.getFile().deleteRecursively();
+}
+
+TEST (HostHarness, ScreenshotShowsTheEditorInItsWindow)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR);
+    ASSERT_TRUE (folder.createDirectory());
+    const auto picture = folder.getChildFile ("host-harness-editor.png");
+    picture.deleteFile();
+
+    const auto run = runHarnessExpectingSuccess ({ "screenshot", "--plugin", bundlePath,
+                                                   "--output", picture.getFullPathName() });
+
+    // "wrote FILE: W x H pixels; editor W x H"
+    const auto editorSize = run.output.fromLastOccurrenceOf ("editor ", false, false).trim();
+    const auto editorWidth = editorSize.upToFirstOccurrenceOf (" x ", false, false).getIntValue();
+    const auto editorHeight = editorSize.fromFirstOccurrenceOf (" x ", false, false).getIntValue();
+
+    const auto image = juce::ImageFileFormat::loadFrom (picture);
+    ASSERT_TRUE (image.isValid()) << run.describe();
+    EXPECT_EQ (image.getWidth(), editorWidth) << run.describe();
+    EXPECT_EQ (image.getHeight(), editorHeight) << run.describe();
+    EXPECT_GE (image.getWidth(), 100);
+    EXPECT_GE (image.getHeight(), 100);
+
+    // Painted, not an empty frame: a drawn editor has text and controls in many shades.
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    EXPECT_GE (colours.size(), 16u);
+}

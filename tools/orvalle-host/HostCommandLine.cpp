@@ -1,0 +1,247 @@
+#include "tools/orvalle-host/HostCommandLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace
+{
+    using Command = HostCommandLine::Command;
+
+    std::invalid_argument usageError (const juce::String& message)
+    {
+        return std::invalid_argument (message.toStdString());
+    }
+
+    double parseNumber (const juce::String& option, const juce::String& text, double minimum, double maximum)
+    {
+        const auto trimmed = text.trim();
+        char* end = nullptr;
+        const auto value = std::strtod (trimmed.toRawUTF8(), &end);
+
+        if (trimmed.isEmpty() || *end != 0 || ! std::isfinite (value) || value < minimum || value > maximum)
+            throw usageError (option + " takes a number from " + juce::String (minimum) + " to "
+                              + juce::String (maximum) + ", not \"" + text + "\"");
+
+        return value;
+    }
+
+    int parseInteger (const juce::String& option, const juce::String& text, int minimum, int maximum)
+    {
+        const auto value = parseNumber (option, text, minimum, maximum);
+
+        if (value != std::floor (value))
+            throw usageError (option + " takes a whole number, not \"" + text + "\"");
+
+        return (int) value;
+    }
+
+    HostCommandLine::Assignment parseAssignment (const juce::String& option, const juce::String& text, bool byText)
+    {
+        const auto equals = text.indexOfChar ('=');
+
+        if (equals <= 0)
+            throw usageError (option + " takes PARAMETER=VALUE, not \"" + text + "\"");
+
+        HostCommandLine::Assignment assignment { text.substring (0, equals).trim(), text.substring (equals + 1), byText };
+
+        if (! byText)
+            parseNumber (option + " " + assignment.parameter, assignment.value, 0.0, 1.0);
+
+        return assignment;
+    }
+
+    OfflineRenderer::Signal parseSignal (const juce::String& text)
+    {
+        if (text == "impulse")  return OfflineRenderer::Signal::impulse;
+        if (text == "noise")    return OfflineRenderer::Signal::noise;
+        if (text == "sine")     return OfflineRenderer::Signal::sine;
+
+        throw usageError ("--signal takes impulse, noise or sine, not \"" + text + "\"");
+    }
+
+    // One option that takes a value: the commands it belongs to and what it sets.
+    struct Option
+    {
+        const char* name;
+        std::vector<Command> commands;
+        std::function<void (HostCommandLine&, const juce::String&)> apply;
+    };
+
+    const std::vector<Command> everyCommand { Command::list, Command::set, Command::render, Command::screenshot };
+
+    const std::vector<Option>& getOptions()
+    {
+        using Line = HostCommandLine;
+
+        static const std::vector<Option> options {
+            { "--plugin",      everyCommand, [] (Line& l, const juce::String& v) { l.pluginPath = v; } },
+            { "--load-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+            { "--save-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToSave = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+            { "--set",         everyCommand, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set", v, false)); } },
+            { "--set-text",    everyCommand, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set-text", v, true)); } },
+
+            { "--output",      { Command::render, Command::screenshot },
+              [] (Line& l, const juce::String& v)
+              {
+                  const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (v);
+                  l.render.output = file;
+                  l.screenshotFile = file;
+              } },
+
+            { "--input",       { Command::render }, [] (Line& l, const juce::String& v) { l.render.input = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+            { "--signal",      { Command::render }, [] (Line& l, const juce::String& v) { l.render.signal = parseSignal (v); } },
+            { "--length",      { Command::render }, [] (Line& l, const juce::String& v) { l.render.lengthSeconds = parseNumber ("--length", v, 0.0, 3600.0); } },
+            { "--frequency",   { Command::render }, [] (Line& l, const juce::String& v) { l.render.frequencyHz = parseNumber ("--frequency", v, 0.0, 1.0e6); } },
+            { "--amplitude",   { Command::render }, [] (Line& l, const juce::String& v) { l.render.amplitude = (float) parseNumber ("--amplitude", v, 0.0, 1.0); } },
+            { "--channels",    { Command::render }, [] (Line& l, const juce::String& v) { l.render.channels = parseInteger ("--channels", v, 1, 2); } },
+            { "--seed",        { Command::render }, [] (Line& l, const juce::String& v) { l.render.seed = parseInteger ("--seed", v, 0, std::numeric_limits<int>::max()); } },
+            { "--sample-rate", { Command::render }, [] (Line& l, const juce::String& v) { l.render.sampleRate = parseNumber ("--sample-rate", v, 8000.0, 768000.0); } },
+            { "--block-size",  { Command::render }, [] (Line& l, const juce::String& v) { l.render.blockSize = parseInteger ("--block-size", v, 1, 65536); } },
+            { "--tail",        { Command::render }, [] (Line& l, const juce::String& v) { l.render.tailSeconds = parseNumber ("--tail", v, 0.0, 3600.0); } },
+            { "--bits",        { Command::render },
+              [] (Line& l, const juce::String& v)
+              {
+                  l.render.bitsPerSample = parseInteger ("--bits", v, 16, 32);
+
+                  if (l.render.bitsPerSample != 16 && l.render.bitsPerSample != 24 && l.render.bitsPerSample != 32)
+                      throw usageError ("--bits takes 16, 24 or 32, not \"" + v + "\"");
+              } },
+
+            { "--settle",      { Command::screenshot }, [] (Line& l, const juce::String& v) { l.settleMilliseconds = parseInteger ("--settle", v, 0, 60000); } },
+        };
+
+        return options;
+    }
+
+    const char* getCommandName (Command command)
+    {
+        switch (command)
+        {
+            case Command::help:       return "help";
+            case Command::list:       return "list";
+            case Command::set:        return "set";
+            case Command::render:     return "render";
+            case Command::screenshot: return "screenshot";
+        }
+
+        return "";
+    }
+
+    Command parseCommand (const juce::String& text)
+    {
+        for (auto command : { Command::help, Command::list, Command::set, Command::render, Command::screenshot })
+            if (text == getCommandName (command))
+                return command;
+
+        throw usageError ("unknown command \"" + text + "\"");
+    }
+}
+
+//==============================================================================
+HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty() || arguments.contains ("--help") || arguments.contains ("-h"))
+        return {};
+
+    HostCommandLine line;
+    line.command = parseCommand (arguments[0]);
+
+    if (line.command == Command::help)
+        return line;
+
+    juce::StringArray given;
+
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const auto& name = arguments[i];
+        const auto& options = getOptions();
+        const auto option = std::find_if (options.begin(), options.end(),
+                                          [&name] (const Option& o) { return name == o.name; });
+
+        if (option == options.end())
+            throw usageError ("unknown option \"" + name + "\"");
+
+        if (std::find (option->commands.begin(), option->commands.end(), line.command) == option->commands.end())
+            throw usageError (name + " is not an option of " + getCommandName (line.command));
+
+        if (i + 1 >= arguments.size())
+            throw usageError (name + " needs a value");
+
+        option->apply (line, arguments[++i]);
+        given.add (name);
+    }
+
+    if (line.command == Command::set && line.assignments.empty())
+        throw usageError ("set needs at least one --set or --set-text");
+
+    if ((line.command == Command::render || line.command == Command::screenshot) && ! given.contains ("--output"))
+        throw usageError (juce::String (getCommandName (line.command)) + " needs --output");
+
+    if (line.command == Command::render)
+    {
+        const auto hasInput = given.contains ("--input");
+
+        if (hasInput == given.contains ("--signal"))
+            throw usageError ("render needs either --input or --signal");
+
+        if (hasInput)
+            for (auto* signalOption : { "--length", "--frequency", "--amplitude", "--channels", "--seed" })
+                if (given.contains (signalOption))
+                    throw usageError (juce::String (signalOption) + " only applies to --signal");
+    }
+
+    return line;
+}
+
+juce::String HostCommandLine::getUsage()
+{
+    return R"(usage: orvalle-host COMMAND [OPTIONS]
+
+Loads the Orvalle VST3 plug-in from its bundle through JUCE's VST3 hosting, as a host does, and
+drives one instance of it.
+
+Commands:
+  list          print every parameter, tab-separated: index, name, default, value (both
+                normalised 0..1), the value's text and the unit label
+  set           apply the --set and --set-text options and print the parameters they changed
+  render        process a WAV file or a generated test signal into a WAV file, with the tail
+  screenshot    open the editor in a window and write a PNG picture of it (needs an X display;
+                under a virtual one: xvfb-run -a -s "-screen 0 2560x1440x24" orvalle-host ...)
+  help          print this text (also --help or -h)
+
+Options of every command, carried out in this order: --load-state, then every --set and
+--set-text in the order given, then the command, then --save-state.
+  --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3)
+  --load-state FILE         restore a state saved with --save-state
+  --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
+  --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
+                            command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'")
+  --save-state FILE         write the plug-in's state (the block a host keeps in its project)
+  PARAMETER is an index or a name from the list command, in any case; where two share a name
+  the first wins, so give the index for the other.
+
+Options of render:
+  --output FILE.wav         the file to write (required)
+  --input FILE              a WAV or AIFF file, mono or stereo, to process
+  --signal KIND             or generate the input: impulse, noise or sine
+  --length SECONDS          length of the generated signal (default 1)
+  --frequency HZ            frequency of the sine (default 440)
+  --amplitude A             peak of the generated signal, 0 to 1 (default 0.5)
+  --channels 1|2            channels of the generated signal (default 2)
+  --seed N                  seed of the noise (default 1)
+  --sample-rate HZ          default: the input file's rate, else 48000; a file is not resampled
+  --block-size N            samples per processing block (default 512)
+  --tail SECONDS            silence run through after the input (default: the plug-in's tail)
+  --bits 16|24|32           sample format of the output; 32 is floating point (default 32)
+
+Options of screenshot:
+  --output FILE.png         the file to write (required)
+  --settle MS               time the editor gets to finish drawing once it shows (default 500)
+
+Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line.
+)";
+}

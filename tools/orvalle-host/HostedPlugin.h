@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// One instance of the built VST3 plug-in, loaded from its bundle through JUCE's own VST3 hosting,
+// exactly as a host loads it. Gives the harness's commands the parameters by name or index and
+// the state block as a file.
+class HostedPlugin
+{
+public:
+    // Loads the bundle and creates one instance. Throws std::runtime_error when the bundle cannot
+    // be found or holds no loadable VST3 plug-in.
+    explicit HostedPlugin (const juce::File& bundle, double sampleRate = 48000.0, int blockSize = 512);
+    ~HostedPlugin();
+
+    // The bundle folder a typed path names: absolute, with "." and ".." taken out (juce::File
+    // keeps them, and the VST3 format then fails to recognise the bundle). Throws when the path
+    // does not end in ".vst3" or does not exist as a folder.
+    static juce::File resolveBundlePath (const juce::String& path);
+
+    // ~/.vst3/Orvalle.vst3, where the build script installs the plug-in.
+    static juce::File getInstalledBundle();
+
+    juce::AudioPluginInstance& getInstance() const noexcept   { return *instance; }
+
+    // A parameter by its index, or by its name as the host shows it (ignoring case; the first
+    // one in host order wins). Throws when there is no such parameter.
+    juce::AudioProcessorParameter& findParameter (const juce::String& nameOrIndex) const;
+
+    // Sets a parameter the way a host's own control does, inside a change gesture.
+    static void setParameter (juce::AudioProcessorParameter& parameter, float normalisedValue);
+
+    // Sets a parameter from a text as a host's text field does: the plug-in converts it. The
+    // plug-in takes any text and falls back to the lowest value for one it cannot read, so
+    // this throws unless the text is a number (optionally followed by the unit label) or
+    // names the value it gives, such as a choice.
+    static void setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text);
+
+    // One tab-separated line per parameter (index, name, default, value, text, label), after a
+    // header line. Default and value are normalised, the text is the current value's.
+    juce::String describeParameters() const;
+    static juce::String describeParameter (const juce::AudioProcessorParameter& parameter);
+    static juce::String getParameterTableHeader();
+
+    // The instance's state block, as a host keeps it in its project.
+    void saveState (const juce::File& file) const;
+    void loadState (const juce::File& file);
+
+private:
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    JUCE_DECLARE_NON_COPYABLE (HostedPlugin)
+};
