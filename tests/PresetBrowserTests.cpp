@@ -47,10 +47,14 @@ namespace
 
         void run (std::function<void()> action)
         {
-            state->done = false;
+            state->done = state->stopped = false;
             juce::MessageManager::callAsync ([s = state] { poll (s); });
             action();
             state->done = true;
+
+            // Let the poll see the end, so no pending call outlives the test.
+            while (! state->stopped)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
             EXPECT_EQ (state->next, state->answers.size()) << "dialogs left unanswered";
             EXPECT_TRUE (state->unexpected.isEmpty()) << state->unexpected.joinIntoString (", ");
         }
@@ -64,13 +68,16 @@ namespace
             size_t next = 0;
             juce::StringArray titles, unexpected;
             juce::Component::SafePointer<ModernStyledDialog> last;
-            bool done = false;
+            bool done = false, stopped = false;
         };
 
         static void poll (std::shared_ptr<State> s)
         {
             if (s->done)
+            {
+                s->stopped = true;
                 return;
+            }
 
             auto* dialog = findShownDialog();
 
