@@ -477,6 +477,15 @@ TEST_F (PresetBrowser, DeleteRemovesTheSelectedPresetsOwnFile)
     b.onDeletePresetClicked();
     EXPECT_FALSE (rootBig.exists());
     EXPECT_TRUE (hallBig.existsAsFile());
+
+    // A preset in a deeper folder belongs to no category: it is found through the whole tree.
+    const auto buried = makePreset ("Halls/Deep/Buried");
+    setCurrent ("Buried", false);
+    b.refreshPresetList();
+    EXPECT_EQ (b.selector.selectedIndex, -1);
+    b.onDeletePresetClicked();
+    EXPECT_FALSE (buried.exists());
+    EXPECT_EQ (b.selector.displayText, "Select Preset");
 }
 
 TEST_F (PresetBrowser, FailedDeleteKeepsNameAndList)
