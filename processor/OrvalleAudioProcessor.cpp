@@ -1,5 +1,7 @@
 #include "processor/OrvalleAudioProcessor.h"
 
+#include "editor/OrvalleAudioProcessorEditor.h"
+
 namespace
 {
     const juce::Identifier parametersStateType { "Parameters" };
@@ -139,7 +141,7 @@ bool OrvalleAudioProcessor::producesMidi() const             { return false; }
 
 juce::AudioProcessorEditor* OrvalleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvalleAudioProcessorEditor (*this);
 }
 
 bool OrvalleAudioProcessor::hasEditor() const                { return true; }

@@ -427,8 +427,13 @@ TEST (HostHarness, ScreenshotShowsTheEditorInItsWindow)
     const auto picture = folder.getChildFile ("host-harness-editor.png");
     picture.deleteFile();
 
+    // The editor keeps its settings in the test's temporary folder, never in the system's.
+    const juce::TemporaryFile settings;
+
     const auto run = runHarnessExpectingSuccess ({ "screenshot", "--plugin", bundlePath,
+                                                   "--settings-folder", settings.getFile().getFullPathName(),
                                                    "--output", picture.getFullPathName() });
+    settings.getFile().deleteRecursively();
 
     // "wrote FILE: W x H pixels; editor W x H"
     const auto editorSize = run.output.fromLastOccurrenceOf ("editor ", false, false).trim();
