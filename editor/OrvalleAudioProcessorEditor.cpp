@@ -179,22 +179,11 @@ namespace
 }
 
 //==============================================================================
-class OrvalleAudioProcessorEditor::SwitchParameterListener : public juce::AudioProcessorValueTreeState::Listener
+// May run on any thread: only posts.
+void OrvalleAudioProcessorEditor::SwitchParameterListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
-public:
-    explicit SwitchParameterListener (OrvalleAudioProcessorEditor& owner) : editor (owner) {}
-
-    // May run on any thread: only posts.
-    void parameterChanged (const juce::String& parameterID, float newValue) override
-    {
-        (new SwitchChangeMessage (EditorPointer (&editor), parameterID, newValue))->post();
-    }
-
-private:
-    OrvalleAudioProcessorEditor& editor;
-
-    JUCE_DECLARE_NON_COPYABLE (SwitchParameterListener)
-};
+    (new SwitchChangeMessage (EditorPointer (&editor), parameterID, newValue))->post();
+}
 
 //==============================================================================
 void OrvalleAudioProcessorEditor::setSettingsFolderForTesting (const juce::File& folder)

@@ -237,3 +237,21 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessorEditor)
 };
+
+//==============================================================================
+// Brings the four switch-like controls up to date when "mode", "freeze", "color" or "bypass"
+// changes elsewhere (host, preset, MIDI, undo). The tree may call it on any thread, so it only
+// posts a message holding a safe pointer to the editor, the identifier and the value; the
+// message thread applies it if the editor still exists.
+class OrvalleAudioProcessorEditor::SwitchParameterListener : public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    explicit SwitchParameterListener (OrvalleAudioProcessorEditor& owner) : editor (owner) {}
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+private:
+    OrvalleAudioProcessorEditor& editor;
+
+    JUCE_DECLARE_NON_COPYABLE (SwitchParameterListener)
+};
