@@ -86,11 +86,9 @@ TEST_F (EditorControls, AttachedControlsFollowTheirParametersAndResetToTheirDefa
     EXPECT_EQ ((int) raw ("sync_rate"), 4);
     EXPECT_EQ (window.syncRateCombo.getItemText (6), "4 Bars");
 
-    window.wetButton.triggerClick();
-    pumpMessages (20);
+    click (window.wetButton);
     EXPECT_EQ (raw ("wet_lock"), 1.0f);
-    window.wetButton.triggerClick();
-    pumpMessages (20);
+    click (window.wetButton);
     EXPECT_EQ (raw ("wet_lock"), 0.0f);
     EXPECT_EQ (host.eventsFor (indexOf ("wet_lock")),
                juce::StringArray ({ "begin", "change 1.00", "end", "begin", "change 0.00", "end" }));
@@ -375,12 +373,12 @@ TEST_F (EditorControls, EachTimerTickClosesOneUndoStep)
     undo.clearUndoHistory();
     window.timerCallback();
 
-    // The parameter tree records a change in its undo history when it next flushes its values,
-    // within a few milliseconds; a tick is 33 ms apart.
+    // The parameter tree enters a change into the undo history when it next flushes its values,
+    // within half a second; here the ticks come only when the test calls them.
     auto turn = [&window] (double value)
     {
         window.decayKnob.setValue (value, juce::sendNotificationSync);
-        pumpMessages (60);
+        pumpMessages (600);
     };
 
     turn (70.0);
@@ -420,8 +418,7 @@ TEST_F (EditorControls, APressOnTheBackgroundHidesTheOpenPopups)
     // No popup yet: nothing to do.
     window.mouseDown (mouseEvent (window, { 5.0f, 5.0f }));
 
-    window.modEditButton.triggerClick();
-    pumpMessages (20);
+    click (window.modEditButton);
     ASSERT_NE (window.modEditPopup, nullptr);
     ASSERT_TRUE (window.modEditPopup->isVisible());
 
@@ -445,8 +442,7 @@ TEST_F (EditorControls, TooltipsFollowTheSwitch)
     EXPECT_EQ (window.tooltipBar.getText(), "");
 
     window.tooltipBar.setText ("stale", juce::dontSendNotification);
-    window.infoButton.triggerClick();
-    pumpMessages (20);
+    click (window.infoButton);
     EXPECT_FALSE (window.tooltipsEnabled);
     EXPECT_EQ (window.tooltipBar.getText(), "");
 

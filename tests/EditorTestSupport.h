@@ -18,6 +18,13 @@ namespace EditorTestSupport
     using ControlsTestSupport::pumpMessages;
     using ControlsTestSupport::rightButton;
 
+    // A button's click as the user makes it: delivered through the message loop.
+    inline void click (juce::Button& button)
+    {
+        button.triggerClick();
+        pumpMessages (10);
+    }
+
     inline juce::File freshSettingsFolder()
     {
         auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)

@@ -109,8 +109,7 @@ TEST_F (EditorWindow, WithoutAnyUsableSettingsFileTheDefaultsApplyAndNothingIsWr
     EXPECT_EQ (window.getWidth(), 944);
     EXPECT_TRUE (window.tooltipsEnabled);
 
-    window.infoButton.triggerClick();
-    pumpMessages (20);
+    click (window.infoButton);
     EXPECT_FALSE (window.tooltipsEnabled);
 
     closeEditor();
