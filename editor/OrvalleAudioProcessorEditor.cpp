@@ -912,7 +912,16 @@ void OrvalleAudioProcessorEditor::paint (juce::Graphics& g)
 {
     if (backgroundImage.isValid())
     {
-        g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 80, 60, designWidth, designHeight, false);
+        // The picture's window part stretched to the window: resampled once per size and kept,
+        // since the animated controls on top make the window repaint parts of it every 16 ms.
+        if (scaledBackground.getWidth() != getWidth() || scaledBackground.getHeight() != getHeight())
+        {
+            scaledBackground = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+            juce::Graphics scaler (scaledBackground);
+            scaler.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 80, 60, designWidth, designHeight, false);
+        }
+
+        g.drawImageAt (scaledBackground, 0, 0);
         return;
     }
 
@@ -1215,16 +1224,14 @@ void OrvalleAudioProcessorEditor::armMidiLearn (juce::Component* control, const 
     addAndMakeVisible (*label);
 
     // The processor keeps this callback (and copies it on the audio thread): it holds the label
-    // weakly, so it never keeps a component alive or deletes one off the message thread.
+    // weakly, so it never keeps a component alive or deletes one off the message thread. The
+    // processor calls it on the message thread, where the label is taken strongly again for the
+    // confirmation.
     std::function<void (int)> onControllerLearned =
-        [editor = EditorPointer (this), weakLabel = std::weak_ptr<juce::Label> (label), parameterID] (int controller)
+        [editor = EditorPointer (this), weakLabel = std::weak_ptr<juce::Label> (label)] (int controller)
     {
-        juce::ignoreUnused (parameterID);
-
-        juce::MessageManager::callAsync ([editor, weakLabel, controller]
+        juce::MessageManager::callAsync ([editor, shownLabel = weakLabel.lock(), controller]
         {
-            auto shownLabel = weakLabel.lock();
-
             if (editor == nullptr || shownLabel == nullptr)
                 return;
 

@@ -234,6 +234,7 @@ private:
     void removeMidiMapping (const juce::String& parameterID);
 
     bool midiLearnMenuShowing = false;   // a menu drawn with midiLearnMenuLookAndFeel is open
+    juce::Image scaledBackground;        // backgroundImage's window part at the window's size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessorEditor)
 };
