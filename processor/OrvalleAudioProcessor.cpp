@@ -41,6 +41,97 @@ namespace
     // The seven equaliser bands: identifiers and host names walked side by side.
     constexpr const char* eqIdentifiers[] { "eq_100", "eq_250", "eq_630", "eq_1k6", "eq_4k", "eq_8k", "eq_16k" };
     constexpr const char* eqNames[]       { "EQ 100Hz", "EQ 250Hz", "EQ 630Hz", "EQ 1.6kHz", "EQ 4kHz", "EQ 8kHz", "EQ 16kHz" };
+
+    // Centre frequencies of the equaliser's peak bands (Q 1.0), band 0 to 6.
+    constexpr float eqCentreHz[] { 100.0f, 250.0f, 630.0f, 1600.0f, 4000.0f, 8000.0f, 16000.0f };
+
+    // Filter corners are held just below Nyquist: at or above it the filters would be unstable.
+    // At 44.1 kHz and above every corner the parameters allow stays as it is.
+    constexpr double maximumCornerRatio = 0.49;
+
+    float cornerBelowNyquist (float frequency, double sampleRate) noexcept
+    {
+        return juce::jmin (frequency, (float) (maximumCornerRatio * sampleRate));
+    }
+
+    // Second-order coefficients in single precision, as plain arrays: assigning them into a
+    // filter's existing coefficient object allocates nothing.
+    using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
+
+    // One sample through a filter. A non-finite output clears the filter and lets that input
+    // sample through unfiltered; the next samples are filtered from a clear state.
+    inline float filterSample (juce::dsp::IIR::Filter<float>& filter, float x) noexcept
+    {
+        const float y = filter.processSample (x);
+
+        if (std::isfinite (y))
+            return y;
+
+        filter.reset();
+        return x;
+    }
+
+    // The filters a block runs after the engine, in order (high-pass, low-pass, equaliser bands),
+    // one chain per channel.
+    struct FilterChain
+    {
+        static constexpr size_t capacity = 9;
+        std::array<std::array<juce::dsp::IIR::Filter<float>*, capacity>, 2> filters {};
+        size_t length = 0;
+
+        void add (juce::dsp::IIR::Filter<float>& left, juce::dsp::IIR::Filter<float>& right) noexcept
+        {
+            filters[0][length] = &left;
+            filters[1][length] = &right;
+            ++length;
+        }
+
+        // Each filter sees exactly the samples it would see if it ran over the whole block on its
+        // own after the one before it; running them sample by sample, both channels side by side,
+        // only lets the processor overlap their work.
+        void run (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+        {
+            if (length == 0 || numChannels <= 0)
+                return;
+
+            const int numSamples = buffer.getNumSamples();
+
+            if (numChannels == 1)
+            {
+                auto* samples = buffer.getWritePointer (0);
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    float x = samples[i];
+
+                    for (size_t f = 0; f < length; ++f)
+                        x = filterSample (*filters[0][f], x);
+
+                    samples[i] = x;
+                }
+
+                return;
+            }
+
+            auto* left = buffer.getWritePointer (0);
+            auto* right = buffer.getWritePointer (1);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                float l = left[i];
+                float r = right[i];
+
+                for (size_t f = 0; f < length; ++f)
+                {
+                    l = filterSample (*filters[0][f], l);
+                    r = filterSample (*filters[1][f], r);
+                }
+
+                left[i] = l;
+                right[i] = r;
+            }
+        }
+    };
 }
 
 //==============================================================================
@@ -105,6 +196,8 @@ OrvalleAudioProcessor::OrvalleAudioProcessor()
 
     for (size_t band = 0; band < eqGainValues.size(); ++band)
         eqGainValues[band] = parameters.getRawParameterValue (eqIdentifiers[band]);
+
+    cacheRawParameterValues();
 }
 
 OrvalleAudioProcessor::~OrvalleAudioProcessor() = default;
@@ -114,9 +207,29 @@ const juce::String OrvalleAudioProcessor::getName() const   { return "Orvalle"; 
 
 void OrvalleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A rate or block size no host can mean leaves everything as it was.
+    if (! (std::isfinite (sampleRate) && sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
+        return;
+
+    const double previousSampleRate = currentSampleRate;
     currentSampleRate = sampleRate;
-    preparedBlockSize = maximumExpectedSamplesPerBlock;
-    reverbEngine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+
+    const bool rateChanged = ! (sampleRate == previousSampleRate);
+
+    // The filters are also set up on the very first preparation, even at the initial 44.1 kHz, so
+    // that every one of them holds second-order coefficients and state from then on: a filter
+    // whose order changes later sizes its state on the audio thread.
+    const bool firstPreparation = preparedBlockSize == 0;
+
+    if (rateChanged || maximumExpectedSamplesPerBlock != preparedBlockSize)
+    {
+        reverbEngine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+        dryCopyBuffer.setSize (2, 4 * maximumExpectedSamplesPerBlock, true);
+        preparedBlockSize = maximumExpectedSamplesPerBlock;
+    }
+
+    if (rateChanged || firstPreparation)
+        setUpFiltersForSampleRate();
 }
 
 void OrvalleAudioProcessor::releaseResources() {}
@@ -125,14 +238,312 @@ void OrvalleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumSamples() == 0)
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0)
         return;
 
     handleMidiControllers (midiMessages);
 
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        reverbEngine.processChannel (buffer.getReadPointer (channel), buffer.getWritePointer (channel),
-                                     buffer.getNumSamples(), (float) channel);
+    const int totalIns = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+    const int totalOuts = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (int channel = totalIns; channel < totalOuts; ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    auto engineParameters = readEngineParameters();
+    const bool bypassed = engineParameters.bypass > 0.5f;
+    const float highPassHz = rawValues.hpFilter->load (std::memory_order_relaxed);
+    const float lowPassHz = rawValues.lpFilter->load (std::memory_order_relaxed);
+    const bool highPassActive = highPassHz > 21.0f;
+    const bool lowPassActive = lowPassHz < 19900.0f;
+
+    const float inputGain = juce::Decibels::decibelsToGain (rawValues.inputGain->load (std::memory_order_relaxed));
+    const float outputGain = juce::Decibels::decibelsToGain (rawValues.outputGain->load (std::memory_order_relaxed));
+
+    // The cut-filter corners glide 5 % of the way to their parameters every block, bypassed or not.
+    smoothedHighPassHz += (highPassHz - smoothedHighPassHz) * 0.05f;
+    smoothedLowPassHz += (lowPassHz - smoothedLowPassHz) * 0.05f;
+    tuneCutFilters();
+
+    if (! bypassed)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), inputGain, numSamples);
+
+    inputPeakLevels[0].store (totalIns >= 1 ? buffer.getMagnitude (0, 0, numSamples) : 0.0f);
+    inputPeakLevels[1].store (totalIns >= 2 ? buffer.getMagnitude (1, 0, numSamples) : 0.0f);
+
+    // While a cut filter runs, the engine runs fully wet and the dry signal is blended back after
+    // the filters and the equaliser, from this copy. A non-finite sample is copied as silence, as
+    // the engine takes it.
+    const bool dryCopyMade = ! bypassed && (highPassActive || lowPassActive);
+
+    if (dryCopyMade)
+    {
+        if (dryCopyBuffer.getNumChannels() < buffer.getNumChannels() || dryCopyBuffer.getNumSamples() < numSamples)
+            dryCopyBuffer.setSize (juce::jmax (dryCopyBuffer.getNumChannels(), buffer.getNumChannels()),
+                                   juce::jmax (dryCopyBuffer.getNumSamples(), numSamples));
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            const auto* source = buffer.getReadPointer (channel);
+            auto* copy = dryCopyBuffer.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+                copy[i] = std::isfinite (source[i]) ? source[i] : 0.0f;
+        }
+    }
+
+    hostBpm = 120.0;
+
+    if (auto* currentPlayHead = getPlayHead())
+        if (const auto position = currentPlayHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm = *bpm;
+
+    engineParameters.hostBpm = hostBpm;
+    engineParameters.dryCopyMade = dryCopyMade;
+    reverbEngine.updateParameters (engineParameters);
+
+    if (totalOuts >= 2 && totalIns >= 2)
+    {
+        reverbEngine.processChannel (buffer.getReadPointer (0), buffer.getWritePointer (0), numSamples, 0.0f);
+        reverbEngine.processChannel (buffer.getReadPointer (1), buffer.getWritePointer (1), numSamples, 1.0f);
+    }
+    else if (totalIns >= 1)
+    {
+        reverbEngine.processChannel (buffer.getReadPointer (0), buffer.getWritePointer (0), numSamples, 0.0f);
+
+        if (totalOuts >= 2)
+            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+    }
+
+    if (! bypassed)
+    {
+        const int filteredChannels = juce::jmin (totalIns, 2);
+
+        // The active cut filters, then the equaliser bands that run this block.
+        FilterChain chain;
+
+        if (highPassActive)
+            chain.add (highPassFilters[0], highPassFilters[1]);
+
+        if (lowPassActive)
+            chain.add (lowPassFilters[0], lowPassFilters[1]);
+
+        std::array<size_t, 7> bands {};
+        const auto numBands = updateEqualiserBands (bands);
+
+        for (size_t k = 0; k < numBands; ++k)
+            chain.add (eqFilters[0][bands[k]], eqFilters[1][bands[k]]);
+
+        chain.run (buffer, filteredChannels);
+
+        if (dryCopyMade)
+        {
+            const float m = (engineParameters.wetLock > 0.5f ? 100.0f : engineParameters.mix) / 100.0f;
+
+            for (int channel = 0; channel < filteredChannels; ++channel)
+            {
+                const auto* dry = dryCopyBuffer.getReadPointer (channel);
+                auto* out = buffer.getWritePointer (channel);
+
+                for (int i = 0; i < numSamples; ++i)
+                    out[i] = (1.0f - m) * dry[i] + m * out[i];
+            }
+        }
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (channel), outputGain, numSamples);
+    }
+
+    outputPeakLevels[0].store (totalOuts >= 1 ? buffer.getMagnitude (0, 0, numSamples) : 0.0f);
+    outputPeakLevels[1].store (totalOuts >= 2 ? buffer.getMagnitude (1, 0, numSamples) : 0.0f);
+}
+
+//==============================================================================
+void OrvalleAudioProcessor::cacheRawParameterValues()
+{
+    auto raw = [this] (const char* identifier)
+    {
+        auto* value = parameters.getRawParameterValue (identifier);
+        jassert (value != nullptr);
+        return value;
+    };
+
+    rawValues.bypass       = raw ("bypass");
+    rawValues.color        = raw ("color");
+    rawValues.mode         = raw ("mode");
+    rawValues.freeze       = raw ("freeze");
+    rawValues.tempoSync    = raw ("tempo_sync");
+    rawValues.syncRate     = raw ("sync_rate");
+    rawValues.decay        = raw ("decay");
+    rawValues.size         = raw ("size");
+    rawValues.mix          = raw ("mix");
+    rawValues.wetLock      = raw ("wet_lock");
+    rawValues.stereoDrift  = raw ("stereo_drift");
+    rawValues.predelay     = raw ("predelay");
+    rawValues.modeKnob     = raw ("mode_knob");
+    rawValues.width        = raw ("width");
+    rawValues.damping      = raw ("damping");
+    rawValues.pitch        = raw ("pitch");
+    rawValues.modRate      = raw ("mod_rate");
+    rawValues.modDepth     = raw ("mod_depth");
+    rawValues.modAmount    = raw ("mod_amount");
+    rawValues.modPan       = raw ("mod_pan");
+    rawValues.inputGain    = raw ("inputGain");
+    rawValues.outputGain   = raw ("outputGain");
+    rawValues.hpFilter     = raw ("hpFilter");
+    rawValues.lpFilter     = raw ("lpFilter");
+    rawValues.dampHfFreq   = raw ("damp_hf_freq");
+    rawValues.dampHfShelf  = raw ("damp_hf_shelf");
+    rawValues.dampLfFreq   = raw ("damp_lf_freq");
+    rawValues.dampLfMult   = raw ("damp_lf_mult");
+    rawValues.diffEarly    = raw ("diff_early");
+    rawValues.diffLate     = raw ("diff_late");
+    rawValues.grainDensity = raw ("grain_density");
+    rawValues.grainScatter = raw ("grain_scatter");
+    rawValues.grainPitch   = raw ("grain_pitch");
+    rawValues.grainBlend   = raw ("grain_blend");
+}
+
+ReverbEngineParameters OrvalleAudioProcessor::readEngineParameters() const noexcept
+{
+    auto read = [] (const std::atomic<float>* value)   { return value->load (std::memory_order_relaxed); };
+
+    ReverbEngineParameters p;
+    p.bypass       = read (rawValues.bypass);
+    p.color        = read (rawValues.color);
+    p.mode         = read (rawValues.mode);
+    p.freeze       = read (rawValues.freeze);
+    p.tempoSync    = read (rawValues.tempoSync);
+    p.syncRate     = read (rawValues.syncRate);
+    p.decay        = read (rawValues.decay);
+    p.size         = read (rawValues.size);
+    p.mix          = read (rawValues.mix);
+    p.wetLock      = read (rawValues.wetLock);
+    p.stereoDrift  = read (rawValues.stereoDrift);
+    p.predelay     = read (rawValues.predelay);
+    p.modeKnob     = read (rawValues.modeKnob);
+    p.width        = read (rawValues.width);
+    p.damping      = read (rawValues.damping);
+    p.pitch        = read (rawValues.pitch);
+    p.modRate      = read (rawValues.modRate);
+    p.modDepth     = read (rawValues.modDepth);
+    p.modAmount    = read (rawValues.modAmount);
+    p.modPan       = read (rawValues.modPan);
+    p.dampHfFreq   = read (rawValues.dampHfFreq);
+    p.dampHfShelf  = read (rawValues.dampHfShelf);
+    p.dampLfFreq   = read (rawValues.dampLfFreq);
+    p.dampLfMult   = read (rawValues.dampLfMult);
+    p.diffEarly    = read (rawValues.diffEarly);
+    p.diffLate     = read (rawValues.diffLate);
+    p.grainDensity = read (rawValues.grainDensity);
+    p.grainScatter = read (rawValues.grainScatter);
+    p.grainPitch   = read (rawValues.grainPitch);
+    p.grainBlend   = read (rawValues.grainBlend);
+    return p;
+}
+
+void OrvalleAudioProcessor::setUpFiltersForSampleRate()
+{
+    const double fs = currentSampleRate;
+
+    for (auto& filter : highPassFilters)
+    {
+        *filter.coefficients = Coefficients::makeHighPass (fs, cornerBelowNyquist (20.0f, fs));
+        filter.reset();
+    }
+
+    for (auto& filter : lowPassFilters)
+    {
+        *filter.coefficients = Coefficients::makeLowPass (fs, cornerBelowNyquist (20000.0f, fs));
+        filter.reset();
+    }
+
+    for (auto& channelBands : eqFilters)
+    {
+        for (size_t band = 0; band < channelBands.size(); ++band)
+        {
+            *channelBands[band].coefficients = Coefficients::makePeakFilter (fs, cornerBelowNyquist (eqCentreHz[band], fs), 1.0f, 1.0f);
+            channelBands[band].reset();
+        }
+    }
+
+    lastEqGainDb.fill (0.0f);
+
+    // The next block computes the cut filters' coefficients for its corners afresh.
+    highPassCoefficientHz = -1.0f;
+    lowPassCoefficientHz = -1.0f;
+}
+
+void OrvalleAudioProcessor::tuneCutFilters()
+{
+    // Computed into the filters' existing coefficient storage (no allocation), and only when the
+    // corner has moved, which gives the same coefficients as computing them every block.
+    const float highPassHz = cornerBelowNyquist (juce::jmax (smoothedHighPassHz, 20.0f), currentSampleRate);
+    const float lowPassHz = cornerBelowNyquist (juce::jmax (smoothedLowPassHz, 500.0f), currentSampleRate);
+
+    if (highPassHz != highPassCoefficientHz)
+    {
+        highPassCoefficientHz = highPassHz;
+        const auto coefficients = Coefficients::makeHighPass (currentSampleRate, highPassHz);
+
+        for (auto& filter : highPassFilters)
+            *filter.coefficients = coefficients;
+    }
+
+    if (lowPassHz != lowPassCoefficientHz)
+    {
+        lowPassCoefficientHz = lowPassHz;
+        const auto coefficients = Coefficients::makeLowPass (currentSampleRate, lowPassHz);
+
+        for (auto& filter : lowPassFilters)
+            *filter.coefficients = coefficients;
+    }
+}
+
+size_t OrvalleAudioProcessor::updateEqualiserBands (std::array<size_t, 7>& bandsToRun)
+{
+    const auto highestCorner = (float) (maximumCornerRatio * currentSampleRate);
+    size_t numBands = 0;
+
+    for (size_t band = 0; band < eqGainValues.size(); ++band)
+    {
+        // A band whose centre lies too close to (or above) Nyquist cannot be built stably.
+        if (eqCentreHz[band] > highestCorner)
+            continue;
+
+        const float gainDb = eqGainValues[band]->load (std::memory_order_relaxed);
+
+        if (std::abs (gainDb) < 0.1f)
+        {
+            if (std::abs (lastEqGainDb[band]) >= 0.1f)
+            {
+                eqFilters[0][band].reset();
+                eqFilters[1][band].reset();
+                lastEqGainDb[band] = 0.0f;
+            }
+
+            continue;
+        }
+
+        if (std::abs (gainDb - lastEqGainDb[band]) > 0.05f)
+        {
+            eqFilters[0][band].reset();
+            eqFilters[1][band].reset();
+            lastEqGainDb[band] = gainDb;
+
+            const auto coefficients = Coefficients::makePeakFilter (currentSampleRate, eqCentreHz[band], 1.0f,
+                                                                    std::pow (10.0f, gainDb / 20.0f));
+            *eqFilters[0][band].coefficients = coefficients;
+            *eqFilters[1][band].coefficients = coefficients;
+        }
+
+        bandsToRun[numBands++] = band;
+    }
+
+    return numBands;
 }
 
 double OrvalleAudioProcessor::getTailLengthSeconds() const   { return 5.0; }

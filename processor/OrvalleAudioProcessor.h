@@ -84,6 +84,61 @@ private:
     int preparedBlockSize = 0;
     std::array<std::atomic<float>*, 7> eqGainValues {};
 
+    // The raw values of every parameter the block step and the engine update read, looked up by
+    // identifier once at the end of construction.
+    struct RawParameterValues
+    {
+        std::atomic<float>* bypass = nullptr;
+        std::atomic<float>* color = nullptr;
+        std::atomic<float>* mode = nullptr;
+        std::atomic<float>* freeze = nullptr;
+        std::atomic<float>* tempoSync = nullptr;
+        std::atomic<float>* syncRate = nullptr;
+        std::atomic<float>* decay = nullptr;
+        std::atomic<float>* size = nullptr;
+        std::atomic<float>* mix = nullptr;
+        std::atomic<float>* wetLock = nullptr;
+        std::atomic<float>* stereoDrift = nullptr;
+        std::atomic<float>* predelay = nullptr;
+        std::atomic<float>* modeKnob = nullptr;
+        std::atomic<float>* width = nullptr;
+        std::atomic<float>* damping = nullptr;
+        std::atomic<float>* pitch = nullptr;
+        std::atomic<float>* modRate = nullptr;
+        std::atomic<float>* modDepth = nullptr;
+        std::atomic<float>* modAmount = nullptr;
+        std::atomic<float>* modPan = nullptr;
+        std::atomic<float>* inputGain = nullptr;
+        std::atomic<float>* outputGain = nullptr;
+        std::atomic<float>* hpFilter = nullptr;
+        std::atomic<float>* lpFilter = nullptr;
+        std::atomic<float>* dampHfFreq = nullptr;
+        std::atomic<float>* dampHfShelf = nullptr;
+        std::atomic<float>* dampLfFreq = nullptr;
+        std::atomic<float>* dampLfMult = nullptr;
+        std::atomic<float>* diffEarly = nullptr;
+        std::atomic<float>* diffLate = nullptr;
+        std::atomic<float>* grainDensity = nullptr;
+        std::atomic<float>* grainScatter = nullptr;
+        std::atomic<float>* grainPitch = nullptr;
+        std::atomic<float>* grainBlend = nullptr;
+    };
+
+    // Per-block processing helpers (the block step itself is processBlock).
+    void cacheRawParameterValues();
+    ReverbEngineParameters readEngineParameters() const noexcept;
+    void setUpFiltersForSampleRate();
+    void tuneCutFilters();
+    // Rebuilds or clears the equaliser bands whose gain has moved and lists, in order, the bands
+    // that run this block; returns how many.
+    size_t updateEqualiserBands (std::array<size_t, 7>& bandsToRun);
+
+    RawParameterValues rawValues;
+
+    // Corners the cut filters' coefficients were last computed for; -1 until the first block.
+    float highPassCoefficientHz = -1.0f;
+    float lowPassCoefficientHz = -1.0f;
+
 public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;

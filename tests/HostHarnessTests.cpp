@@ -456,3 +456,50 @@ TEST (HostHarness, ScreenshotShowsTheEditorInItsWindow)
 
     EXPECT_GE (colours.size(), 16u);
 }
+
+//==============================================================================
+// The reverb through the VST3 wrapper: each mode rings on long after an impulse, and with the
+// plug-in's own "Bypass" on the audio leaves exactly as it came.
+TEST (HostHarness, ReverbRingsInEveryModeAndBypassPassesTheInputUntouched)
+{
+    struct Case { const char* mode; bool bypassed; };
+
+    for (const auto& c : { Case { "Space", false }, Case { "Plate", false }, Case { "Grain", false }, Case { "Plate", true } })
+    {
+        SCOPED_TRACE (juce::String (c.mode) + (c.bypassed ? ", bypassed" : ""));
+        const juce::TemporaryFile output (".wav");
+
+        juce::StringArray arguments { "render", "--plugin", bundlePath, "--signal", "impulse", "--length", "0.1",
+                                      "--sample-rate", "48000", "--block-size", "512", "--tail", "1.5",
+                                      "--set-text", juce::String ("Mode=") + c.mode, "--set", "Wet Lock=1",
+                                      "--output", output.getFile().getFullPathName() };
+        if (c.bypassed)
+            arguments.addArray ({ "--set", "0=1" });   // index 0: the plug-in's own "Bypass"
+
+        const auto run = runHarnessExpectingSuccess (arguments);
+
+        WavFile wav;
+        ASSERT_TRUE (readWavFile (output.getFile(), wav)) << run.describe();
+        ASSERT_EQ (wav.channels, 2);
+        ASSERT_EQ (wav.getNumFrames(), 4800 + 72000);
+
+        if (c.bypassed)
+        {
+            for (size_t i = 0; i < wav.samples.size(); ++i)
+                ASSERT_EQ (wav.samples[i], i < 2 ? 0.5f : 0.0f) << "sample " << i;
+
+            continue;
+        }
+
+        // A second after the impulse, fully wet: the tail is still clearly there.
+        double late = 0.0;
+
+        for (size_t frame = 48000; frame < 72000; ++frame)
+            late += (double) wav.samples[2 * frame] * wav.samples[2 * frame] + (double) wav.samples[2 * frame + 1] * wav.samples[2 * frame + 1];
+
+        for (auto sample : wav.samples)
+            ASSERT_TRUE (std::isfinite (sample));
+
+        EXPECT_GT (late, 1.0e-4);
+    }
+}

@@ -1,0 +1,482 @@
+#include "processor/ReverbEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+//==============================================================================
+// Every ramp with the value it restarts from at preparation and its glide time.
+struct ReverbEngine::RampSetup
+{
+    Ramp ReverbEngine::* ramp;
+    float preparationValue;
+    double seconds;
+};
+
+const ReverbEngine::RampSetup ReverbEngine::rampSetups[] {
+    { &ReverbEngine::decayRamp,           0.5f,  0.02 },   // tank feedback gain
+    { &ReverbEngine::sizeRamp,            0.5f,  0.03 },   // tank length scale
+    { &ReverbEngine::preDelayRamp,        0.0f,  0.03 },   // pre-delay in ms
+    { &ReverbEngine::glazeRamp,           0.0f,  0.02 },   // chorus send
+    { &ReverbEngine::modeKnobRamp,        0.5f,  0.02 },   // mode knob
+    { &ReverbEngine::shimmerRatioRamp,    1.0f,  0.1  },   // pitch-shift ratio
+    { &ReverbEngine::shimmerMixRamp,      0.0f,  0.1  },   // pitch-shift mix
+    { &ReverbEngine::dampingRamp,         0.3f,  0.02 },   // damping amount
+    { &ReverbEngine::widthRamp,           0.8f,  0.02 },   // stereo width
+    { &ReverbEngine::mixRamp,             0.3f,  0.02 },   // engine dry/wet
+    { &ReverbEngine::freezeRamp,          0.0f,  0.08 },   // freeze amount
+    { &ReverbEngine::modDepthRamp,        0.5f,  0.03 },   // chorus depth
+    { &ReverbEngine::modAmountRamp,       0.5f,  0.03 },   // chorus level
+    { &ReverbEngine::modPanRamp,          0.3f,  0.03 },   // chorus right-channel sweep
+    { &ReverbEngine::hfShelfRamp,         0.5f,  0.03 },   // high-shelf gain of the damping
+    { &ReverbEngine::lfMultiplierRamp,    1.0f,  0.03 },   // low-band multiplier of the damping
+    { &ReverbEngine::lfCoefficientRamp,   0.05f, 0.03 },   // low-band one-pole coefficient
+    { &ReverbEngine::earlyDiffusionRamp,  0.75f, 0.03 },   // input-diffuser coefficients
+    { &ReverbEngine::lateDiffusionRamp,   0.6f,  0.03 },   // tank allpass coefficients
+};
+
+namespace
+{
+    // Mode constants that do not depend on the ramps, by mode (Space, Plate, Grain).
+    constexpr float inputBandwidth[]         { 0.7f, 0.9999f, 0.9995f };
+    constexpr float dampingScale[]           { 1.0f, 0.3f, 0.7f };
+    constexpr float secondDecayDiffusion[]   { 0.5f, 0.65f, 0.55f };
+    constexpr float highDampingFactor[]      { 0.35f, 1.8f, 1.0f };
+
+    float clampAmount (float value) noexcept          { return juce::jlimit (0.0f, 100.0f, value); }
+    float unitAmount (float value) noexcept           { return clampAmount (value) / 100.0f; }
+    float finiteOrZero (float x) noexcept             { return std::isfinite (x) ? x : 0.0f; }
+
+    // Leaves the range −1..1 untouched and bends anything beyond it with tanh; a NaN or infinite
+    // sample becomes silence.
+    float softClip (float y) noexcept
+    {
+        if (! std::isfinite (y))
+            return 0.0f;
+
+        return std::abs (y) <= 1.0f ? y : std::tanh (y);
+    }
+}
+
+//==============================================================================
+double ReverbEngine::preDelayBeats (int syncRateIndex) noexcept
+{
+    constexpr double beats[] { 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
+
+    if (syncRateIndex < 0 || syncRateIndex > 6)
+        return 0.25;
+
+    return beats[syncRateIndex];
+}
+
+void ReverbEngine::setRampTarget (Ramp& ramp, float target) noexcept
+{
+    const float current = ramp.getTargetValue();
+
+    if (std::isfinite (target) && std::isfinite (current))
+    {
+        const float difference = std::abs (target - current);
+
+        if (difference <= std::numeric_limits<float>::min()
+            || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (target), std::abs (current)))
+            return;
+    }
+    else if (target == current)
+    {
+        return;
+    }
+
+    ramp.setTargetValue (target);
+}
+
+float ReverbEngine::fadeGain (int remaining) const noexcept
+{
+    return 0.5f + 0.5f * std::cos (juce::MathConstants<float>::pi * (float) remaining / (float) fadeLength);
+}
+
+//==============================================================================
+void ReverbEngine::prepare (double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
+        return;
+
+    sampleRate = newSampleRate;
+    blockSize = maximumExpectedSamplesPerBlock;
+
+    preDelay.prepare (sampleRate);
+    tank.prepare (sampleRate);
+    reset();
+
+    grains.prepare (sampleRate);
+
+    const auto channelBufferSize = std::max ((size_t) 8192, (size_t) 4 * (size_t) maximumExpectedSamplesPerBlock);
+    rightWet.resize (channelBufferSize);
+    leftDry.resize (channelBufferSize);
+    leftPassDone = false;
+
+    fadeLength = (int) (0.03 * sampleRate);
+
+    width.prepare (sampleRate);
+    chorus.prepare (sampleRate);
+
+    swell.prepare (sampleRate);
+    fadeCounter = 0;
+
+    for (const auto& setup : rampSetups)
+    {
+        auto& ramp = this->*(setup.ramp);
+        ramp.reset (sampleRate, setup.seconds);
+        ramp.setCurrentAndTargetValue (setup.preparationValue);
+    }
+}
+
+void ReverbEngine::reset() noexcept
+{
+    preDelay.reset();
+    tank.reset();
+}
+
+//==============================================================================
+void ReverbEngine::updateParameters (const ReverbEngineParameters& p) noexcept
+{
+    bypassed = p.bypass > 0.5f;
+
+    const bool reverse = p.color > 0.5f;
+
+    if (reverse != reverseOn)
+    {
+        reverseOn = reverse;
+        swell.restart();
+        fadeCounter = fadeLength;
+    }
+
+    const int newMode = p.mode < 0.0f ? 0 : (p.mode > 2.0f ? 2 : (int) p.mode);
+
+    if (newMode != mode)
+    {
+        mode = newMode;
+        fadeCounter = fadeLength;
+        chorus.clearOutputs();
+        swell.restart();
+    }
+
+    const float effectiveMix = p.wetLock > 0.5f ? 100.0f : p.mix;
+
+    const bool freezeOn = p.freeze > 0.5f;
+
+    if (freezeOn && ! freezeWasOn && reverseOn)
+        swell.clear();
+
+    freezeWasOn = freezeOn;
+    setRampTarget (freezeRamp, freezeOn ? 1.0f : 0.0f);
+
+    setRampTarget (decayRamp, 0.99f * std::pow (juce::jlimit (0.0f, 0.99f, p.decay / 100.0f), 0.3f));
+    setRampTarget (sizeRamp, std::pow (juce::jlimit (0.0f, 1.0f, p.size / 100.0f), 1.5f));
+    setRampTarget (mixRamp, p.dryCopyMade ? 1.0f : juce::jlimit (0.0f, 1.0f, effectiveMix / 100.0f));
+
+    tempoSync = p.tempoSync > 0.5f || p.color > 0.5f;
+    syncRateIndex = (int) p.syncRate;
+    tempoBpm = p.hostBpm;
+
+    setRampTarget (glazeRamp, p.stereoDrift / 100.0f);
+    setRampTarget (preDelayRamp, clampAmount (p.predelay) * 500.0f / 100.0f);
+    setRampTarget (modeKnobRamp, unitAmount (p.modeKnob));
+    setRampTarget (widthRamp, unitAmount (p.width));
+    setRampTarget (dampingRamp, unitAmount (p.damping));
+
+    // Shimmer: nothing within ±10 of the centre of "pitch", then up to an octave up or down.
+    {
+        const float distance = std::abs (std::min (p.pitch, 100.0f) / 100.0f - 0.5f);
+        float ratio = 1.0f;
+        float mix = 0.0f;
+
+        if (distance >= 0.1f)
+        {
+            const float amount = juce::jlimit (0.0f, 1.0f, (distance - 0.1f) / 0.4f);
+            ratio = p.pitch > 50.0f ? std::pow (2.0f, amount) : std::pow (2.0f, -amount);
+            mix = amount * amount;
+        }
+
+        setRampTarget (shimmerRatioRamp, ratio);
+        setRampTarget (shimmerMixRamp, mix);
+    }
+
+    modRateHz = unitAmount (p.modRate) * 3.9f + 0.1f;
+    setRampTarget (modDepthRamp, unitAmount (p.modDepth));
+    setRampTarget (modAmountRamp, unitAmount (p.modAmount));
+    setRampTarget (modPanRamp, unitAmount (p.modPan));
+
+    setRampTarget (earlyDiffusionRamp, unitAmount (p.diffEarly));
+    setRampTarget (lateDiffusionRamp, unitAmount (p.diffLate));
+
+    hfDampHz = unitAmount (p.dampHfFreq) * 15000.0f + 1000.0f;
+    setRampTarget (hfShelfRamp, std::pow (10.0f, (-24.0f * clampAmount (p.dampHfShelf) / 100.0f) / 20.0f));
+    lfDampHz = unitAmount (p.dampLfFreq) * 450.0f + 50.0f;
+    setRampTarget (lfMultiplierRamp, unitAmount (p.dampLfMult));
+
+    grainDensity = unitAmount (p.grainDensity);
+    grainScatter = unitAmount (p.grainScatter);
+    grainPitch = unitAmount (p.grainPitch);
+    grainBlend = unitAmount (p.grainBlend);
+}
+
+//==============================================================================
+void ReverbEngine::processChannel (const float* input, float* output, int numSamples, float channelSelector) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    if (bypassed)
+    {
+        if (input != output)
+            std::copy (input, input + numSamples, output);
+
+        return;
+    }
+
+    const int n = std::min (numSamples, (int) rightWet.size());
+
+    if (channelSelector < 0.5f)
+    {
+        // A non-finite input sample is taken as silence, so that it cannot poison the tank.
+        auto* dry = leftDry.data();
+
+        for (int j = 0; j < n; ++j)
+            dry[j] = finiteOrZero (input[j]);
+
+        fadeCounterAtBlockStart = fadeCounter;
+
+        renderCore (dry, output, n);
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float m = mixRamp.getNextValue();
+            float y = (1.0f - m) * dry[j] + m * output[j];
+
+            if (fadeCounter > 0)
+            {
+                y *= fadeGain (fadeCounter);
+                --fadeCounter;
+            }
+
+            output[j] = softClip (y);
+        }
+
+        // Samples beyond the channel buffers pass dry, non-finite ones as silence.
+        for (int j = n; j < numSamples; ++j)
+            output[j] = finiteOrZero (input[j]);
+
+        leftPassDone = true;
+    }
+    else
+    {
+        const auto* wet = rightWet.data();
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float m = mixRamp.getNextValue();
+            float y = (1.0f - m) * finiteOrZero (input[j]) + m * wet[j];
+            const int remaining = fadeCounterAtBlockStart - j;
+
+            if (remaining > 0)
+                y *= fadeGain (remaining);
+
+            output[j] = softClip (y);
+        }
+
+        for (int j = n; j < numSamples; ++j)
+            output[j] = finiteOrZero (input[j]);
+
+        leftPassDone = false;
+    }
+}
+
+//==============================================================================
+bool ReverbEngine::anyRenderRampMoving() const noexcept
+{
+    for (const auto& setup : rampSetups)
+        if (setup.ramp != &ReverbEngine::mixRamp && (this->*(setup.ramp)).isSmoothing())
+            return true;
+
+    return false;
+}
+
+void ReverbEngine::nextSampleSettings (SampleSettings& s, BlockConstants& block) noexcept
+{
+    float u = decayRamp.getNextValue();
+    const float t = sizeRamp.getNextValue();
+    float pd = preDelayRamp.getNextValue();
+    const float o = glazeRamp.getNextValue();
+    const float m = modeKnobRamp.getNextValue();
+    float l = dampingRamp.getNextValue();
+    const float h = widthRamp.getNextValue();
+    const float dE = earlyDiffusionRamp.getNextValue();
+    const float dL = lateDiffusionRamp.getNextValue();
+    const float g = freezeRamp.getNextValue();
+
+    // Freeze fades the input and the damping out and drives the feedback toward 0.999.
+    const float E = 1.0f - g;
+
+    if (g > 0.001f)
+    {
+        l = l * E;
+        u = u + (0.999f - u) * g;
+    }
+
+    if (block.synced)
+        pd = block.syncedPreDelayMs;
+
+    // Mode constants.
+    const auto modeIndex = (size_t) mode;
+    float c, w, f;
+
+    switch (mode)
+    {
+        case 1:   c = 0.8f * m + 0.2f;  w = 0.7f * c;    f = 0.25f * t + 0.15f;  break;
+        case 2:   c = 0.9f * m + 0.1f;  w = 0.65f * c;   f = 0.7f * t + 0.8f;    break;
+        default:  c = m;                w = 0.625f * m;  f = 1.7f * t + 0.8f;    break;
+    }
+
+    const float b = inputBandwidth[modeIndex];
+    l = dampingScale[modeIndex] * l;
+    const float dd1 = std::min (0.7f, 0.7f * c * dL);
+    const float dd2 = std::min (0.7f, secondDecayDiffusion[modeIndex] * c * dL);
+
+    s.inputGain = E;
+
+    const float md = modDepthRamp.getNextValue();
+    const float ma = modAmountRamp.getNextValue();
+    const float mp = modPanRamp.getNextValue();
+
+    c = 0.75f * c;
+    const float cd = 0.8f * md;
+
+    if (mode == 2)
+    {
+        s.grainLength = grains.grainLength (m);
+        s.grainInterval = GrainCloud::grainInterval (s.grainLength, grainDensity);
+
+        if (u < 0.4f)
+            u = 0.5f * u + 0.4f;
+    }
+
+    s.shimmerRatio = shimmerRatioRamp.getNextValue();
+    s.shimmerMix = shimmerMixRamp.getNextValue() * E;
+
+    // Damping values for this sample. The high-damping coefficient only changes with its corner.
+    s.lfCoefficient = lfCoefficientRamp.getNextValue();
+
+    const float highDampingHz = std::min ((1.0f - 0.75f * l) * hfDampHz * highDampingFactor[modeIndex], 18000.0f);
+
+    if (highDampingHz != block.lastHighDampingHz)
+    {
+        block.lastHighDampingHz = highDampingHz;
+        block.highDampingCoefficient = 1.0f - std::exp (-6.2832f * highDampingHz / block.fs);
+    }
+
+    s.hfCoefficient = block.highDampingCoefficient;
+    s.hfShelfGain = (1.0f - 0.9f * l) * hfShelfRamp.getNextValue();
+
+    const float lm = lfMultiplierRamp.getNextValue();
+    s.lfMultiplier = g > 0.001f ? lm * E + g * std::min (1.0f, lm) : lm;
+
+    s.preDelaySamples = (int) (block.fs * pd * 0.001f);
+
+    const auto diffuserCoefficient = [] (float k) { return k <= 0.0f ? 0.0f : std::min (k, 0.75f); };
+    const float k0 = diffuserCoefficient (w * dE + 0.04f);
+    const float k1 = diffuserCoefficient (c * dE + 0.05f);
+    const float k2 = diffuserCoefficient (w * dE - 0.02f);
+    const float k3 = diffuserCoefficient (c * dE - 0.03f);
+
+    s.tank.bandwidth = b;
+    s.tank.diffusion = { k3, k1, k2, k0 };
+    s.tank.decay = u;
+    s.tank.decayDiffusion1 = { dd1, std::min (0.7f, 0.92f * dd1) };
+    s.tank.decayDiffusion2 = { dd2, std::min (0.7f, 1.08f * dd2) };
+    tank.setLengthScales (s.tank, (f - 1.0f) * 0.3f + 1.0f, f);
+
+    s.chorus = chorus.makeSettings (cd, md, ma, mp, o, E);
+    s.width = width.makeSettings (h);
+}
+
+void ReverbEngine::renderCore (const float* input, float* output, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    BlockConstants block;
+    block.fs = (float) sampleRate;
+    block.synced = tempoSync && tempoBpm > 0.0;
+    block.syncedPreDelayMs = block.synced ? (float) std::min (500.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex)) : 0.0f;
+
+    const int syncedSwellChunk = block.synced && swell.getCapacity() > 0 ? swell.syncedChunkLength (tempoBpm, syncRateIndex, sampleRate) : 0;
+    const double modLfoIncrement = modRateHz / sampleRate;
+    const int rightWetSize = (int) rightWet.size();
+    auto* rightOut = rightWet.data();
+
+    tank.setExcursionForMode (mode);
+
+    // The low-damping target depends on per-block values only; setting it once before the first
+    // sample is the same as setting it before every sample.
+    setRampTarget (lfCoefficientRamp, 1.0f - std::exp (-6.2832f * lfDampHz / block.fs));
+
+    // While no ramp moves, every setting derived from them is the same for the whole block: work
+    // it out once. (A ramp at rest returns its target and does not change.)
+    const bool steady = ! anyRenderRampMoving();
+    SampleSettings settings;
+
+    if (steady)
+        nextSampleSettings (settings, block);
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        if (! steady)
+            nextSampleSettings (settings, block);
+
+        const auto& s = settings;
+
+        float x = input[j] * s.inputGain;
+
+        if (reverseOn)
+            x = swell.process (x, syncedSwellChunk);
+
+        modLfoPhase = (float) (modLfoPhase + modLfoIncrement);
+
+        if (modLfoPhase > 1.0f)
+            modLfoPhase -= 1.0f;
+
+        float gL = 0.0f, gR = 0.0f;
+
+        if (mode == 2)
+        {
+            grains.process (x, s.grainLength, s.grainInterval, grainScatter, grainPitch, gL, gR);
+            x = 0.3f * x + 0.7f * (gL + gR);
+        }
+
+        tank.shimmer.shimmerRatio = s.shimmerRatio;
+        tank.shimmer.shimmerMix = s.shimmerMix;
+        tank.lfCoefficient = s.lfCoefficient;
+        tank.hfCoefficient = s.hfCoefficient;
+        tank.hfShelfGain = s.hfShelfGain;
+        tank.lfMultiplier = s.lfMultiplier;
+
+        const float y = preDelay.process (x, s.preDelaySamples);
+
+        float left, right;
+        tank.process (y, s.tank, left, right);
+
+        if (mode == 2)
+        {
+            left = left * (1.0f - grainBlend) + gL * grainBlend;
+            right = right * (1.0f - grainBlend) + gR * grainBlend;
+        }
+
+        chorus.process (left, right, s.chorus, modLfoPhase, sampleRate);
+        width.process (left, right, s.width);
+
+        output[j] = left;
+
+        if (j < rightWetSize)
+            rightOut[j] = right;
+    }
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tests/AllocationCounter.h"
+#include "tests/ProcessorDriver.h"
+
+// The audio thread never allocates in steady state: after the first block at a given size,
+// processBlock performs no heap allocation and no release, whatever the mode, the switches, the
+// parameter values, the cut filters and the equaliser do.
+
+namespace
+{
+    class AllocationWatch
+    {
+    public:
+        explicit AllocationWatch (ProcessorDriver& d) : driver (d) {}
+
+        // Runs blocks of the given size of noise; only blocks after the first one at that size are
+        // counted. before(k) runs before block k, outside the count (parameter changes).
+        template <typename BeforeBlock>
+        void run (int numBlocks, int blockSize, BeforeBlock&& before)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+
+            for (int k = 0; k < numBlocks; ++k)
+            {
+                before (k);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (channel, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+
+                const bool firstAtThisSize = sizesSeen.insert (blockSize).second;
+
+                if (firstAtThisSize)
+                {
+                    driver.processor.processBlock (buffer, midi);
+                    continue;
+                }
+
+                AllocationCounter::arm();
+                driver.processor.processBlock (buffer, midi);
+                AllocationCounter::disarm();
+
+                allocations += AllocationCounter::getAllocationCount();
+                releases += AllocationCounter::getReleaseCount();
+                ++countedBlocks;
+            }
+        }
+
+        void run (int numBlocks, int blockSize)   { run (numBlocks, blockSize, [] (int) {}); }
+
+        size_t allocations = 0, releases = 0;
+        int countedBlocks = 0;
+
+    private:
+        ProcessorDriver& driver;
+        juce::Random random { 11 };
+        std::set<int> sizesSeen;
+    };
+
+    void setNormalised (ProcessorDriver& driver, const juce::String& id, float normalised)
+    {
+        driver.processor.parameters.getParameter (id)->setValueNotifyingHost (normalised);
+    }
+
+    // Runs thousands of blocks through every mode and switch, parameter sweeps and block sizes.
+    void exerciseEverything (ProcessorDriver& driver, AllocationWatch& watch)
+    {
+        // Every mode with every combination of the switches, the cut filters on and off.
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            driver.set ("mode", (float) mode);
+
+            for (int switches = 0; switches < 32; ++switches)
+            {
+                driver.set ("freeze",     (switches & 1) != 0 ? 1.0f : 0.0f);
+                driver.set ("color",      (switches & 2) != 0 ? 1.0f : 0.0f);
+                driver.set ("tempo_sync", (switches & 4) != 0 ? 1.0f : 0.0f);
+                driver.set ("wet_lock",   (switches & 8) != 0 ? 1.0f : 0.0f);
+                driver.set ("lpFilter",   (switches & 16) != 0 ? 20000.0f : 7410.0f);
+                driver.set ("sync_rate",  (float) (switches % 7));
+                driver.set ("pitch",      (switches % 3) == 0 ? 100.0f : ((switches % 3) == 1 ? 0.0f : 50.0f));
+                driver.setTempo (switches % 5 == 0 ? 240.0 : 120.0);
+
+                watch.run (12, 512);
+
+                driver.set ("bypass", 1.0f);
+                watch.run (3, 512);
+                driver.set ("bypass", 0.0f);
+            }
+        }
+
+        // Every parameter swept at once, block by block, through its whole range; equaliser bands
+        // crossing zero rebuild their coefficients, the cut filters glide and switch.
+        const auto& all = driver.processor.getParameters();
+        watch.run (1500, 512, [&] (int k)
+        {
+            for (int index = 0; index < all.size(); ++index)
+            {
+                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (all[index]);
+
+                if (parameter == nullptr || parameter->paramID == "bypass")
+                    continue;
+
+                const float phase = (float) k * 0.05f + (float) index * 0.7f;
+                parameter->setValueNotifyingHost (0.5f + 0.5f * std::sin (phase));
+            }
+
+            if (k % 200 == 0)
+                setNormalised (driver, "bypass", k % 400 == 0 ? 1.0f : 0.0f);
+        });
+
+        // Other block sizes, up to the prepared size and beyond it.
+        driver.set ("bypass", 0.0f);
+
+        for (int blockSize : { 1, 7, 64, 256, 512, 2048, 4096 })
+            watch.run (blockSize < 64 ? 400 : 40, blockSize);
+    }
+}
+
+TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
+{
+    std::atomic<bool> go { false };
+    std::atomic<int> allocatedElsewhere { 0 };
+
+    std::thread other ([&]
+    {
+        while (! go.load())
+            std::this_thread::yield();
+
+        for (int i = 0; i < 100; ++i)
+        {
+            std::vector<int> elsewhere ((size_t) i + 1);
+            allocatedElsewhere += (int) elsewhere.size() > 0 ? 1 : 0;
+        }
+    });
+
+    AllocationCounter::arm();
+    auto* single = new int (3);
+    auto* array = new float[16];
+    auto* aligned = new (std::align_val_t (64)) double;
+    auto* nothrow = new (std::nothrow) char[5];
+    go = true;
+    other.join();
+    delete single;
+    delete[] array;
+    ::operator delete (aligned, std::align_val_t (64));
+    delete[] nothrow;
+    AllocationCounter::disarm();
+
+    EXPECT_EQ (allocatedElsewhere.load(), 100);
+    EXPECT_EQ (AllocationCounter::getAllocationCount(), 4u);
+    EXPECT_EQ (AllocationCounter::getReleaseCount(), 4u);
+
+    auto* unseen = new int (1);
+    delete unseen;
+    EXPECT_EQ (AllocationCounter::getAllocationCount(), 4u);
+    EXPECT_FALSE (AllocationCounter::isArmed());
+
+    if (AllocationCounter::countsMalloc())
+    {
+        AllocationCounter::arm();
+        void* raw = std::malloc (32);
+        raw = std::realloc (raw, 4096);
+        std::free (raw);
+        juce::HeapBlock<float> block (1024);
+        block.free();
+        AllocationCounter::disarm();
+
+        EXPECT_EQ (AllocationCounter::getAllocationCount(), 3u);
+        EXPECT_EQ (AllocationCounter::getReleaseCount(), 2u);
+    }
+}
+
+
+TEST (RealTimeSafety, ProcessBlockNeverAllocatesInSteadyState)
+{
+    // 44.1 kHz is also the rate the processor starts with, so its first preparation there is not a
+    // change of rate.
+    for (double sampleRate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        ProcessorDriver driver (sampleRate, 512);
+        AllocationWatch watch (driver);
+
+        exerciseEverything (driver, watch);
+
+        EXPECT_GT (watch.countedBlocks, 3000);
+        EXPECT_EQ (watch.allocations, 0u);
+        EXPECT_EQ (watch.releases, 0u);
+    }
+}
