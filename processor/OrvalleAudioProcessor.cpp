@@ -1,5 +1,6 @@
 #include "processor/OrvalleAudioProcessor.h"
 
+#include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/AtomicFileWriter.h"
 #include "processor/XmlDepthGuard.h"
 
@@ -560,7 +561,7 @@ bool OrvalleAudioProcessor::producesMidi() const             { return false; }
 
 juce::AudioProcessorEditor* OrvalleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvalleAudioProcessorEditor (*this);
 }
 
 bool OrvalleAudioProcessor::hasEditor() const                { return true; }

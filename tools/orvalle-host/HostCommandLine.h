@@ -35,4 +35,6 @@ public:
     OfflineRenderer::Settings render;         // render
     juce::File screenshotFile;                // screenshot
     int settleMilliseconds = 500;             // screenshot
+    int editorWidth = 0;                      // screenshot: 0 keeps the editor's own size
+    juce::File settingsFolder;                // screenshot: empty keeps the editor's own folders
 };

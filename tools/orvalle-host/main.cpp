@@ -12,6 +12,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <dlfcn.h>
+
 namespace
 {
     // JUCE installs its X error handlers only for what it takes to be a standalone application;
@@ -53,10 +55,47 @@ namespace
             throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
     }
 
-    void takeScreenshot (HostedPlugin& plugin, const HostCommandLine& commandLine)
+    // The Orvalle plug-in exports a hook that moves its editor's settings files; call it in the
+    // already loaded library of the bundle.
+    void moveEditorSettings (const juce::File& bundle, const juce::File& folder)
     {
+        using SetFolder = void (*) (const char*);
+        SetFolder setFolder = nullptr;
+
+        for (const auto& library : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so"))
+            if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD))
+            {
+                setFolder = reinterpret_cast<SetFolder> (dlsym (handle, "orvalleSetEditorSettingsFolderForTesting"));
+                dlclose (handle);
+
+                if (setFolder != nullptr)
+                    break;
+            }
+
+        if (setFolder == nullptr)
+            throw std::runtime_error ("the plug-in cannot move its editor's settings (--settings-folder)");
+
+        if (! folder.createDirectory())
+            throw std::runtime_error (("cannot create " + folder.getFullPathName()).toStdString());
+
+        setFolder (folder.getFullPathName().toRawUTF8());
+    }
+
+    void takeScreenshot (HostedPlugin& plugin, const juce::File& bundle, const HostCommandLine& commandLine)
+    {
+        if (commandLine.settingsFolder != juce::File())
+            moveEditorSettings (bundle, commandLine.settingsFolder);
+
         const X11WindowCapture capture;
         EditorWindow window (plugin.getInstance());
+
+        if (commandLine.editorWidth > 0)
+        {
+            auto& editor = window.getEditor();
+            const auto height = juce::roundToInt ((double) commandLine.editorWidth * editor.getHeight()
+                                                  / juce::jmax (1, editor.getWidth()));
+            editor.setBoundsConstrained (editor.getBounds().withSize (commandLine.editorWidth, height));
+        }
 
         const auto picture = window.waitForPicture (capture, commandLine.settleMilliseconds);
         writePng (picture, commandLine.screenshotFile);
@@ -89,7 +128,7 @@ namespace
                 break;
 
             case HostCommandLine::Command::screenshot:
-                takeScreenshot (plugin, commandLine);
+                takeScreenshot (plugin, bundle, commandLine);
                 break;
 
             case HostCommandLine::Command::set:
