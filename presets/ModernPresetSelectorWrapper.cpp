@@ -358,8 +358,8 @@ void ModernPresetSelectorWrapper::onSavePresetClicked()
 
         if (! ProcessorPresetManager::isValidPresetName (name))
         {
-            // Nothing is written: the name could reach outside the presets folder or be no file name at all.
-            showMessage ("Invalid Name", "Names cannot be empty, start with . or ~, or hold / or \\.");
+            // Nothing is written: such a name is no plain file name and could reach outside the folder.
+            showMessage ("Invalid Name", "Names cannot be empty, start with . or ~, or contain / or \\.");
         }
         else
         {
@@ -384,13 +384,11 @@ void ModernPresetSelectorWrapper::onSavePresetClicked()
 
             if (confirmed)
             {
+                // On failure the store keeps the old file, name and flag; say so rather than stay silent.
                 if (presetManager->savePreset (file))
                     selectedPresetFile = file;
                 else
                     showMessage ("Save Failed", "The preset \"" + name + "\" could not be saved.");
-
-                if (safeThis == nullptr)
-                    return;
             }
         }
 

@@ -103,6 +103,17 @@ namespace
         std::shared_ptr<State> state = std::make_shared<State>();
     };
 
+    void writePicture (juce::Component& component, const juce::String& name)
+    {
+        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile ("presets");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (snapshot (component, {}), out)) << name;
+    }
+
     struct PresetBrowser : public ::testing::Test
     {
         void SetUp() override
@@ -393,7 +404,13 @@ TEST_F (PresetBrowser, RejectedNamesAreExplainedAndWriteNothing)
     {
         DialogScript script;
         script.then (DialogScript::confirmWith (name));
-        script.then (DialogScript::confirm());
+        script.then ([first = juce::String (name).isEmpty()] (ModernStyledDialog& d)
+        {
+            if (first)
+                writePicture (*d.getTopLevelComponent(), "preset-invalid-name-dialog");
+
+            d.getConfirmButton().triggerClick();
+        });
         script.run ([&] { b.onSavePresetClicked(); });
 
         ASSERT_EQ (script.titles().size(), 2) << name;
