@@ -1,5 +1,7 @@
 #include "processor/AtomicFileWriter.h"
 
+#include <cstring>
+
 bool AtomicFileWriter::replaceWithData (const juce::File& target, const void* data, size_t numBytes)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory()
@@ -33,5 +35,9 @@ bool AtomicFileWriter::replaceWithData (const juce::File& target, const void* da
 
 bool AtomicFileWriter::replaceWithText (const juce::File& target, const juce::String& text)
 {
-    return replaceWithData (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // The bytes the string holds, counted as they are: text read from a file may keep an overlong
+    // UTF-8 sequence, which getNumBytesAsUTF8 counts at its shorter re-encoded length and so
+    // would cut off the end of the file.
+    const auto* bytes = text.toRawUTF8();
+    return replaceWithData (target, bytes, std::strlen (bytes));
 }

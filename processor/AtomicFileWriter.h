@@ -12,6 +12,6 @@ struct AtomicFileWriter
 {
     static bool replaceWithData (const juce::File& target, const void* data, size_t numBytes);
 
-    // Writes the text as UTF-8 without a byte-order mark, exactly as given.
+    // Writes the string's UTF-8 bytes as they are, without a byte-order mark.
     static bool replaceWithText (const juce::File& target, const juce::String& text);
 };

@@ -87,6 +87,24 @@ TEST_F (FavoritesManagerTest, AFirstEntryStartingWithAByteOrderMarkCharacterSurv
     EXPECT_EQ (FavoritesManager (folder).entries, (juce::StringArray { oddEntry, "Plate.orp", "Halls/Big.orp" }));
 }
 
+TEST_F (FavoritesManagerTest, EntriesWithOverlongUtf8SurviveARewriteWhole)
+{
+    // Found by fuzzing: "\xc1\xbf" is an overlong form that JUCE keeps as it stands; counted at
+    // its re-encoded length, the rewrite lost one byte at the end of the file for each.
+    const char contents[] = "a\xc1\xbf" "b\xc1\xbf.orp\r\nRoom.orp\r\n";
+    ASSERT_TRUE (favoritesFile.replaceWithData (contents, sizeof (contents) - 1));
+    FavoritesManager favorites (folder);
+    ASSERT_EQ (favorites.entries.size(), 2);
+
+    favorites.toggleFavorite (preset ("Plate.orp"));
+    favorites.toggleFavorite (preset ("Plate.orp"));
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (favoritesFile.loadFileAsData (written));
+    EXPECT_EQ (written, juce::MemoryBlock (contents, sizeof (contents) - 1));
+    EXPECT_EQ (FavoritesManager (folder).entries, favorites.entries);
+}
+
 TEST_F (FavoritesManagerTest, UnmarkingRemovesEveryCopyAndMatchesCaseExactly)
 {
     writeFile ("Room.orp\r\nroom.orp\r\nRoom.orp\r\nPlate.orp\r\n");
