@@ -484,6 +484,17 @@ OrvalleAudioProcessorEditor::OrvalleAudioProcessorEditor (OrvalleAudioProcessor&
     for (auto& meter : outputMeters)
         addAndMakeVisible (meter);
 
+    // The preset bar, over the processor's preset store and undo history; its menu dims this window.
+    presetBar = std::make_unique<ModernPresetSelectorWrapper> (&audioProcessor.presetManager, &audioProcessor.undoManager);
+    presetBar->selector.parentEditor = this;
+    addAndMakeVisible (*presetBar);
+
+    juce::Component* const presetBarButtons[] { &presetBar->undoButton, &presetBar->redoButton,
+                                                &presetBar->diceButton, &presetBar->heartButton };
+
+    for (size_t i = 0; i < std::size (presetBarButtons); ++i)
+        presetBarButtons[i]->addMouseListener (&tooltipListeners[24 + i], true);
+
     // Preset and compare buttons.
     juce::TextButton* const presetButtons[] { &prevPresetButton, &nextPresetButton, &savePresetButton,
                                               &deletePresetButton, &abCompareAButton, &abCompareBButton };
@@ -498,6 +509,10 @@ OrvalleAudioProcessorEditor::OrvalleAudioProcessorEditor (OrvalleAudioProcessor&
         addAndMakeVisible (button);
     }
 
+    prevPresetButton.onClick   = [this] { presetBar->onPreviousPresetClicked(); };
+    nextPresetButton.onClick   = [this] { presetBar->onNextPresetClicked(); };
+    savePresetButton.onClick   = [this] { presetBar->onSavePresetClicked(); };
+    deletePresetButton.onClick = [this] { presetBar->onDeletePresetClicked(); };
     abCompareAButton.onClick = [this] { onCompareAClicked(); };
     abCompareBButton.onClick = [this] { onCompareBClicked(); };
 
@@ -826,6 +841,9 @@ void OrvalleAudioProcessorEditor::resized()
     place (wetButton,      1025, 954, 120,  53);
     place (infoButton,       30, 947,  75,  75);
     place (aboutButton,      50,  40,  90,  40);
+    if (presetBar != nullptr)
+        place (*presetBar,      212, 15, 880, 90);
+
     place (prevPresetButton,   1158, 15, 70, 90);
     place (nextPresetButton,   1238, 15, 70, 90);
     place (savePresetButton,   1318, 15, 70, 90);

@@ -15,6 +15,7 @@
 #include "controls/MidiLearnMenuLookAndFeel.h"
 #include "controls/ModeLabelsBackground.h"
 #include "controls/PresetButtonLookAndFeel.h"
+#include "presets/ModernPresetSelectorWrapper.h"
 #include "controls/ReverbVisualizer.h"
 #include "controls/SliderWithPopup.h"
 #include "controls/SyncComboLookAndFeel.h"
@@ -185,6 +186,8 @@ public:
     InfoButton infoButton;
     bool tooltipsEnabled = true;
     std::array<TooltipMouseListener, 30> tooltipListeners;
+
+    std::unique_ptr<ModernPresetSelectorWrapper> presetBar;
 
     juce::TextButton prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton;
     juce::TextButton abCompareAButton, abCompareBButton;

@@ -1,0 +1,124 @@
+// The editor's preset bar: placed at its design rectangle, with the editor's PREV, NEXT, SAVE and
+// DELETE buttons reaching its preset actions.
+
+#include "tests/EditorTestSupport.h"
+#include "tests/TestUserFolders.h"
+
+#include "controls/CustomDialogWindow.h"
+#include "controls/ModernStyledDialog.h"
+
+using namespace EditorTestSupport;
+
+namespace
+{
+    class EditorPresetBar : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            TestUserFolders::removeUserFiles();
+            EditorFixture::SetUp();
+        }
+
+        void TearDown() override
+        {
+            EditorFixture::TearDown();
+            TestUserFolders::removeUserFiles();
+        }
+
+        juce::File makePreset (const juce::String& name)
+        {
+            auto& manager = processor->presetManager;
+            const auto file = manager.presetsFolder.getChildFile (name + manager.fileExtension);
+            file.getParentDirectory().createDirectory();
+            EXPECT_TRUE (manager.savePreset (file)) << name;
+            processor->parameters.state.setProperty (manager.currentPresetId, juce::String(), nullptr);
+            return file;
+        }
+
+        juce::String currentName() const
+        {
+            return processor->parameters.state.getProperty (processor->presetManager.currentPresetId);
+        }
+    };
+
+    // Closes the next modal dialog that opens and returns its title (run while the action waits).
+    struct DialogCloser
+    {
+        juce::String title;
+        bool stop = false;
+
+        void poll()
+        {
+            if (stop)
+                return;
+
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<CustomDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                    if (window->isCurrentlyModal (false))
+                        if (auto* dialog = dynamic_cast<ModernStyledDialog*> (window->getContent()))
+                        {
+                            title = dialog->getTitleLabel().getText();
+                            dialog->getCloseButton().triggerClick();
+                            stop = true;
+                            return;
+                        }
+
+            juce::Timer::callAfterDelay (10, [this] { poll(); });
+        }
+    };
+}
+
+TEST_F (EditorPresetBar, BarSitsAtItsDesignRectangle)
+{
+    auto& window = openEditor();
+    ASSERT_NE (window.presetBar, nullptr);
+    EXPECT_TRUE (window.presetBar->isVisible());
+    EXPECT_EQ (window.presetBar->getParentComponent(), &window);
+    EXPECT_EQ (window.presetBar->selector.parentEditor, &window);
+
+    struct Case { int width; juce::Rectangle<int> bounds; };
+
+    for (const auto& c : { Case { 1888, { 212, 15, 880, 90 } }, Case { 944, { 106, 7, 440, 45 } } })
+    {
+        window.setSize (c.width, c.width * 1032 / 1888);
+        EXPECT_EQ (window.presetBar->getBounds(), c.bounds) << c.width;
+    }
+
+    // The texts the bar's undo, redo, dice and heart buttons show in the tooltip bar.
+    const char* const tooltips[] { "UNDO: Revert last parameter change", "REDO: Restore previously undone change",
+                                   "DICE: Randomize parameters for new sounds",
+                                   "FAVORITE: Add or remove preset from favorites" };
+
+    for (size_t i = 0; i < std::size (tooltips); ++i)
+        EXPECT_EQ (window.tooltipListeners[24 + i].getTooltipText(), tooltips[i]);
+}
+
+TEST_F (EditorPresetBar, PresetButtonsReachTheBarsActions)
+{
+    const auto alpha = makePreset ("Alpha");
+    makePreset ("Beta");
+    auto& window = openEditor();
+
+    click (window.nextPresetButton);
+    EXPECT_EQ (currentName(), "Alpha");
+    click (window.nextPresetButton);
+    EXPECT_EQ (currentName(), "Beta");
+    click (window.prevPresetButton);
+    EXPECT_EQ (currentName(), "Alpha");
+    EXPECT_EQ (window.presetBar->selector.displayText, "Alpha");
+
+    click (window.deletePresetButton);
+    EXPECT_FALSE (alpha.exists());
+    EXPECT_EQ (currentName(), "");
+
+    if (! ControlsTestSupport::hasDisplay())
+        return;   // the save dialog needs a display
+
+    DialogCloser closer;
+    juce::MessageManager::callAsync ([&closer] { closer.poll(); });
+    click (window.savePresetButton);
+    closer.stop = true;
+    pumpMessages (30);
+    EXPECT_EQ (closer.title, "Save Preset");
+}
