@@ -11,7 +11,7 @@
 class HostCommandLine
 {
 public:
-    enum class Command { help, list, set, render, screenshot };
+    enum class Command { help, list, set, render, screenshot, validate };
 
     struct Assignment
     {
@@ -35,4 +35,6 @@ public:
     OfflineRenderer::Settings render;         // render
     juce::File screenshotFile;                // screenshot
     int settleMilliseconds = 500;             // screenshot
+    juce::int64 validationSeed = 1;           // validate
+    juce::String validationFilter;            // validate: only the checks whose names contain it
 };

@@ -15,20 +15,35 @@ namespace
 //==============================================================================
 HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
 {
-    auto* format = new juce::VST3PluginFormat();
-    formatManager.addFormat (format);
+    createInstance (describe (bundle), sampleRate, blockSize);
+}
 
+HostedPlugin::HostedPlugin (const juce::PluginDescription& description, double sampleRate, int blockSize)
+{
+    createInstance (description, sampleRate, blockSize);
+}
+
+juce::PluginDescription HostedPlugin::describe (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format->findAllTypesForFile (descriptions, bundle.getFullPathName());
+    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
 
     if (descriptions.isEmpty())
         throw failure ("no VST3 plug-in could be loaded from " + bundle.getFullPathName());
 
+    return *descriptions.getFirst();
+}
+
+void HostedPlugin::createInstance (const juce::PluginDescription& description, double sampleRate, int blockSize)
+{
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
     juce::String error;
-    instance = formatManager.createPluginInstance (*descriptions.getFirst(), sampleRate, blockSize, error);
+    instance = formatManager.createPluginInstance (description, sampleRate, blockSize, error);
 
     if (instance == nullptr)
-        throw failure ("cannot create the plug-in from " + bundle.getFullPathName()
+        throw failure ("cannot create the plug-in from " + description.fileOrIdentifier
                        + (error.isNotEmpty() ? ": " + error : juce::String()));
 }
 

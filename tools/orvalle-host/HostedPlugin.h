@@ -13,6 +13,13 @@ public:
     // Loads the bundle and creates one instance. Throws std::runtime_error when the bundle cannot
     // be found or holds no loadable VST3 plug-in.
     explicit HostedPlugin (const juce::File& bundle, double sampleRate = 48000.0, int blockSize = 512);
+
+    // Creates one instance from the description of a bundle found before, as a host creates
+    // instances after scanning a plug-in once. Throws when the instance cannot be created.
+    explicit HostedPlugin (const juce::PluginDescription& description, double sampleRate = 48000.0, int blockSize = 512);
+
+    // The description of the VST3 plug-in in the bundle. Throws when there is none.
+    static juce::PluginDescription describe (const juce::File& bundle);
     ~HostedPlugin();
 
     // The bundle folder a typed path names: absolute, with "." and ".." taken out (juce::File
@@ -49,6 +56,8 @@ public:
     void loadState (const juce::File& file);
 
 private:
+    void createInstance (const juce::PluginDescription& description, double sampleRate, int blockSize);
+
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 

@@ -7,6 +7,7 @@
 #include "tools/orvalle-host/HostCommandLine.h"
 #include "tools/orvalle-host/HostedPlugin.h"
 #include "tools/orvalle-host/OfflineRenderer.h"
+#include "tools/orvalle-host/PluginValidator.h"
 #include "tools/orvalle-host/X11WindowCapture.h"
 
 #include <iostream>
@@ -66,11 +67,16 @@ namespace
                   << window.getEditor().getWidth() << " x " << window.getEditor().getHeight() << "\n";
     }
 
-    void run (const HostCommandLine& commandLine)
+    // Returns the exit status.
+    int run (const HostCommandLine& commandLine)
     {
         const auto bundle = HostedPlugin::resolveBundlePath (commandLine.pluginPath.isNotEmpty()
                                                                  ? commandLine.pluginPath
                                                                  : HostedPlugin::getInstalledBundle().getFullPathName());
+
+        if (commandLine.command == HostCommandLine::Command::validate)
+            return PluginValidator (bundle, commandLine.validationSeed, commandLine.validationFilter).run (std::cout) ? 0 : 1;
+
         HostedPlugin plugin (bundle);
 
         if (commandLine.stateToLoad != juce::File())
@@ -94,11 +100,14 @@ namespace
 
             case HostCommandLine::Command::set:
             case HostCommandLine::Command::help:
+            case HostCommandLine::Command::validate:
                 break;
         }
 
         if (commandLine.stateToSave != juce::File())
             plugin.saveState (commandLine.stateToSave);
+
+        return 0;
     }
 }
 
@@ -132,13 +141,11 @@ int main (int argc, char* argv[])
 
     try
     {
-        run (commandLine);
+        return run (commandLine);
     }
     catch (const std::exception& error)
     {
         std::cerr << "orvalle-host: " << error.what() << "\n";
         return 1;
     }
-
-    return 0;
 }
