@@ -233,6 +233,9 @@ namespace
     // OrvalleAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
     constexpr const char* blockStepSymbol = "_ZN21OrvalleAudioProcessor12processBlockERN4juce11AudioBufferIfEERNS0_10MidiBufferE";
 
+    // OrvalleAudioProcessor::getStateInformation (juce::MemoryBlock&)
+    constexpr const char* saveStateSymbol = "_ZN21OrvalleAudioProcessor19getStateInformationERN4juce11MemoryBlockE";
+
     // The code of one of the plug-in's exported functions, from its symbol.
     std::pair<const void*, const void*> findFunction (const juce::File& bundle, const char* symbol)
     {
@@ -329,7 +332,7 @@ public:
     struct Block
     {
         size_t allocations = 0, releases = 0, acquisitions = 0, waits = 0;
-        size_t processorAllocations = 0, processorReleases = 0, processorAcquisitions = 0;
+        size_t processorAllocations = 0, processorReleases = 0, processorAcquisitions = 0, processorWaits = 0;
         int numSamples = 0;
     };
 
@@ -344,8 +347,9 @@ public:
         processorAllocations += block.processorAllocations;
         processorReleases += block.processorReleases;
         processorAcquisitions += block.processorAcquisitions;
+        processorWaits += block.processorWaits;
 
-        if (block.processorAllocations + block.processorReleases + block.waits > 0)
+        if (block.processorAllocations + block.processorReleases + block.processorWaits > 0)
         {
             const std::lock_guard<std::mutex> lock (mutex);
 
@@ -353,8 +357,8 @@ public:
                 offenders.add (juce::String (context.load()) + ", block " + juce::String (blocksInContext.load())
                                + " of " + juce::String (block.numSamples) + " samples: "
                                + juce::String ((int) block.processorAllocations) + " allocations and "
-                               + juce::String ((int) block.processorReleases) + " releases in the processor's block step, "
-                               + juce::String ((int) block.waits) + " lock waits");
+                               + juce::String ((int) block.processorReleases) + " releases and "
+                               + juce::String ((int) block.processorWaits) + " lock waits in the processor's block step");
         }
 
         ++blocksInContext;
@@ -364,7 +368,7 @@ public:
     void setContext (const char* name)   { context = name; blocksInContext = 0; }
 
     std::atomic<size_t> blocks { 0 }, samples { 0 }, allocations { 0 }, releases { 0 }, acquisitions { 0 }, waits { 0 },
-                        processorAllocations { 0 }, processorReleases { 0 }, processorAcquisitions { 0 };
+                        processorAllocations { 0 }, processorReleases { 0 }, processorAcquisitions { 0 }, processorWaits { 0 };
 
     std::mutex mutex;
     juce::StringArray offenders;
@@ -452,20 +456,24 @@ bool PluginValidator::run (std::ostream& out)
     const auto& t = *tally;
     const auto blocks = t.blocks.load();
     const auto perBlock = [blocks] (size_t count) { return juce::String ((double) count / (double) juce::jmax ((size_t) 1, blocks), 2); };
-    const auto realTimeSafe = blocks > 0 && t.processorAllocations == 0 && t.processorReleases == 0 && t.waits == 0;
+    const auto realTimeSafe = blocks > 0 && t.processorAllocations == 0 && t.processorReleases == 0 && t.processorWaits == 0;
 
     if (! realTimeSafe)
         ++failed;
 
+    // The rest of the host's callback is the harness's VST3 hosting and the plug-in's VST3 wrapper,
+    // both JUCE's own code: their figures are shown, not judged.
     out << (realTimeSafe ? "PASS  " : "FAIL  ")
-        << "no heap allocation in the processor's block step and no lock wait on the audio threads, in blocks without MIDI\n"
-        << "      " << blocks << " blocks (" << t.samples.load() << " sample frames) on the audio threads:\n"
+        << "no heap allocation and no lock wait in the processor's block step on the audio threads, in blocks without MIDI\n"
+        << "      " << blocks << " blocks (" << t.samples.load() << " sample frames) on the audio threads\n"
         << "      in the processor's block step: " << t.processorAllocations.load() << " allocations, "
-        << t.processorReleases.load() << " releases, " << t.processorAcquisitions.load() << " lock acquisitions\n"
-        << "      in the whole host callback: " << t.allocations.load() << " allocations (" << perBlock (t.allocations)
-        << " per block), " << t.releases.load() << " releases (" << perBlock (t.releases) << " per block), "
-        << t.acquisitions.load() << " lock acquisitions (" << perBlock (t.acquisitions) << " per block), "
-        << t.waits.load() << " lock waits\n";
+        << t.processorReleases.load() << " releases, " << t.processorWaits.load() << " lock waits, "
+        << t.processorAcquisitions.load() << " uncontended lock acquisitions\n"
+        << "      in the whole host callback (with JUCE's VST3 hosting and the plug-in's VST3 wrapper): "
+        << t.allocations.load() << " allocations (" << perBlock (t.allocations) << " per block), "
+        << t.releases.load() << " releases (" << perBlock (t.releases) << " per block), "
+        << t.waits.load() << " lock waits, "
+        << t.acquisitions.load() << " lock acquisitions (" << perBlock (t.acquisitions) << " per block)\n";
 
     if (! AllocationCounter::countsMalloc())
         out << "      (this build counts operator new and delete only: the sanitizer's allocator takes malloc)\n";
@@ -511,6 +519,7 @@ void PluginValidator::processBlock (juce::AudioPluginInstance& plugin, juce::Aud
     counted.processorAllocations = AllocationCounter::getWatchedAllocationCount();
     counted.processorReleases = AllocationCounter::getWatchedReleaseCount();
     counted.processorAcquisitions = LockCounter::getWatchedAcquisitionCount();
+    counted.processorWaits = LockCounter::getWatchedWaitCount();
     counted.numSamples = block.getNumSamples();
     tally->add (counted);
 }
@@ -567,16 +576,17 @@ void PluginValidator::checkCountersSeeInsideThePlugIn (Findings& findings)
 
     const auto [codeBegin, codeEnd] = findPluginCode (bundle);
     const auto [stepBegin, stepEnd] = findFunction (bundle, blockStepSymbol);
+    const auto [saveBegin, saveEnd] = findFunction (bundle, saveStateSymbol);
 
     findings.require (codeBegin != nullptr, "the plug-in's code is not among the loaded objects");
-    findings.require (stepBegin != nullptr, "the processor's block step is not among the plug-in's symbols");
+    findings.require (stepBegin != nullptr && saveBegin != nullptr, "the processor's functions are not among the plug-in's symbols");
 
-    if (codeBegin == nullptr || stepBegin == nullptr)
+    if (codeBegin == nullptr || stepBegin == nullptr || saveBegin == nullptr)
         return;
 
-    // First the plug-in's code as a whole. Saving the state makes the plug-in build its
-    // parameter tree's XML: its own allocations.
-    AllocationCounter::watchCallsInto (codeBegin, codeEnd);
+    // Saving the state makes the processor build its parameter tree's XML: allocations made
+    // inside one of its functions, seen from the harness.
+    AllocationCounter::watchCallsInto (saveBegin, saveEnd);
     LockCounter::watchCallsInto (codeBegin, codeEnd);
 
     juce::MemoryBlock state;
@@ -585,7 +595,7 @@ void PluginValidator::checkCountersSeeInsideThePlugIn (Findings& findings)
     AllocationCounter::disarm();
 
     findings.require (AllocationCounter::getWatchedAllocationCount() > 0,
-                      "no allocation made by the plug-in's code was counted while it saved its state (of "
+                      "no allocation inside the processor's getStateInformation was counted (of "
                       + juce::String ((int) AllocationCounter::getAllocationCount()) + " in the call): the harness's "
                       "operator new does not reach the plug-in");
 
