@@ -49,7 +49,14 @@ void VUMeter::timerCallback()
     else
         currentLevel *= 0.92f;
 
-    repaint();
+    // The picture depends only on the two levels (size and colour changes repaint by themselves),
+    // so an unchanged meter, such as a silent one, costs nothing.
+    if (currentLevel != paintedLevel || peakLevel != paintedPeakLevel)
+    {
+        paintedLevel = currentLevel;
+        paintedPeakLevel = peakLevel;
+        repaint();
+    }
 }
 
 void VUMeter::paint (juce::Graphics& g)

@@ -33,6 +33,7 @@ private:
     float targetLevel = 0.0f;
     float currentLevel = 0.0f;
     float peakLevel = 0.0f;
+    float paintedLevel = 0.0f, paintedPeakLevel = 0.0f;   // the levels of the last repaint asked for
     int peakHoldCounter = 0;
     juce::Colour meterColour { 0xff8844ff };
 

@@ -1,5 +1,11 @@
 #include "processor/OrvalleAudioProcessor.h"
 
+#include "editor/OrvalleAudioProcessorEditor.h"
+#include "processor/AtomicFileWriter.h"
+#include "processor/XmlDepthGuard.h"
+
+#include <algorithm>
+
 namespace
 {
     const juce::Identifier parametersStateType { "Parameters" };
@@ -183,7 +189,9 @@ OrvalleAudioProcessor::OrvalleAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, &undoManager, parametersStateType, createParameterLayout())
+      learnCompletionTarget (std::make_shared<std::atomic<OrvalleAudioProcessor*>> (this)),
+      parameters (*this, &undoManager, parametersStateType, createParameterLayout()),
+      presetManager (*this, parameters)
 {
     for (auto& level : inputPeakLevels)   level.store (0.0f);
     for (auto& level : outputPeakLevels)  level.store (0.0f);
@@ -198,7 +206,10 @@ OrvalleAudioProcessor::OrvalleAudioProcessor()
     cacheRawParameterValues();
 }
 
-OrvalleAudioProcessor::~OrvalleAudioProcessor() = default;
+OrvalleAudioProcessor::~OrvalleAudioProcessor()
+{
+    learnCompletionTarget->store (nullptr);
+}
 
 //==============================================================================
 const juce::String OrvalleAudioProcessor::getName() const   { return "Orvalle"; }
@@ -550,7 +561,7 @@ bool OrvalleAudioProcessor::producesMidi() const             { return false; }
 
 juce::AudioProcessorEditor* OrvalleAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvalleAudioProcessorEditor (*this);
 }
 
 bool OrvalleAudioProcessor::hasEditor() const                { return true; }
@@ -601,7 +612,18 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::parseStateBlock (const 
         return {};
 
     const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
-    auto xml = juce::parseXML (juce::String::fromUTF8 (bytes + headerSize, textLength));
+
+    // Text that is not UTF-8 cannot be decoded. It must not reach the XML parser either: a
+    // multi-byte sequence cut off by the end of the text makes it read past the end.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);
+
+    if (! XmlDepthGuard::accepts (text))
+        return {};
+
+    auto xml = juce::parseXML (text);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return {};
@@ -630,10 +652,241 @@ juce::File OrvalleAudioProcessor::getMidiMappingsFile()
                .getChildFile ("MidiMappings.xml");
 }
 
-void OrvalleAudioProcessor::loadMidiMappings() {}
+namespace
+{
+    // Reads a controller number the way atoi does (leading white space, an optional sign, the
+    // digits up to the first non-digit; no digits gives 0), except that a value too large for
+    // any controller stays too large instead of wrapping round into 0..127.
+    int parseControllerNumber (const juce::String& text)
+    {
+        constexpr int tooLarge = 1000;
+        auto p = text.getCharPointer();
 
-void OrvalleAudioProcessor::saveMidiMappings() {}
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+            ++p;
 
-void OrvalleAudioProcessor::handleMidiControllers (const juce::MidiBuffer&) {}
+        const bool negative = *p == '-';
 
-void OrvalleAudioProcessor::applyLearnedController (const juce::String&, const std::function<void (int)>&, int) {}
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        int value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (tooLarge, value * 10 + (int) (*p - '0'));
+
+        return negative ? -value : value;
+    }
+
+    void removeFromList (std::map<int, std::vector<juce::String>>& controllerToParameters,
+                         int controllerNumber, const juce::String& parameterID)
+    {
+        auto entry = controllerToParameters.find (controllerNumber);
+
+        if (entry == controllerToParameters.end())
+            return;
+
+        auto& list = entry->second;
+        list.erase (std::remove (list.begin(), list.end(), parameterID), list.end());
+
+        if (list.empty())
+            controllerToParameters.erase (entry);
+    }
+}
+
+void OrvalleAudioProcessor::loadMidiMappings()
+{
+    const auto file = getMidiMappingsFile();
+
+    if (! file.existsAsFile())
+        return;
+
+    // Decoded to a string first: the parser reads a file's bytes as they stand, and a multi-byte
+    // sequence cut off by the end of the file makes it read past the end. Text that is not UTF-8
+    // is taken as Windows-1252, as JUCE does for every other text file.
+    const auto text = file.loadFileAsString();
+
+    if (! XmlDepthGuard::accepts (text))
+        return;
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings"))
+        return;
+
+    const juce::ScopedLock lock (midiMappingLock);
+    parameterToController.clear();
+    controllerToParameters.clear();
+
+    for (auto* element : xml->getChildIterator())
+    {
+        if (! element->getTagName().equalsIgnoreCase ("Map"))
+            continue;
+
+        const auto parameterID = element->getStringAttribute ("param");
+
+        if (! element->hasAttribute ("cc"))
+            continue;
+
+        const auto controllerNumber = parseControllerNumber (element->getStringAttribute ("cc"));
+
+        if (controllerNumber < 0 || controllerNumber > 127 || parameterID.isEmpty())
+            continue;
+
+        parameterToController[parameterID] = controllerNumber;
+        controllerToParameters[controllerNumber].push_back (parameterID);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::createMidiMappingsXml() const
+{
+    auto root = std::make_unique<juce::XmlElement> ("OrvalleMidiMappings");
+
+    const juce::ScopedLock lock (midiMappingLock);
+
+    for (const auto& [parameterID, controllerNumber] : parameterToController)
+    {
+        auto* map = root->createNewChildElement ("Map");
+        map->setAttribute ("param", parameterID);
+        map->setAttribute ("cc", controllerNumber);
+    }
+
+    return root;
+}
+
+void OrvalleAudioProcessor::saveMidiMappings()
+{
+    const auto text = createMidiMappingsXml()->toString();
+    const auto file = getMidiMappingsFile();
+
+    // A failure is quiet: the maps keep the change in memory.
+    file.getParentDirectory().createDirectory();
+    AtomicFileWriter::replaceWithText (file, text);
+}
+
+void OrvalleAudioProcessor::removeMidiMapping (const juce::String& parameterID)
+{
+    {
+        const juce::ScopedLock lock (midiMappingLock);
+        const auto mapping = parameterToController.find (parameterID);
+
+        if (mapping == parameterToController.end())
+            return;
+
+        removeFromList (controllerToParameters, mapping->second, parameterID);
+        parameterToController.erase (mapping);
+    }
+
+    saveMidiMappings();
+}
+
+void OrvalleAudioProcessor::handleMidiControllers (const juce::MidiBuffer& midiMessages)
+{
+    // Works on the raw bytes: building a juce::MidiMessage for a long system-exclusive event
+    // would allocate on the audio thread.
+    for (const auto event : midiMessages)
+    {
+        if (event.numBytes < 3 || (event.data[0] & 0xf0) != 0xb0)
+            continue;
+
+        const int controllerNumber = event.data[1];
+        const float value = (float) event.data[2] / 127.0f;
+
+        if (midiLearnActive.load())
+        {
+            juce::String target;
+
+            {
+                const juce::ScopedLock lock (midiMappingLock);
+                target = midiLearnParameterID;
+            }
+
+            // The exchange makes one arming give at most one completion, and skips one the
+            // editor has just cancelled.
+            if (target.isNotEmpty() && midiLearnActive.exchange (false))
+                postLearnCompletion (std::move (target), controllerNumber);
+
+            continue;
+        }
+
+        if (controllerNumber == 1)
+        {
+            bool controllerOneIsMapped;
+
+            {
+                const juce::ScopedLock lock (midiMappingLock);
+                controllerOneIsMapped = controllerToParameters.count (1) > 0;
+            }
+
+            if (! controllerOneIsMapped)
+            {
+                const auto mode = (int) parameters.getRawParameterValue ("mode")->load();
+                const char* fallback = mode == 2 ? "mode_knob" : mode == 1 ? "size" : "decay";
+
+                if (auto* parameter = parameters.getParameter (fallback))
+                    parameter->setValueNotifyingHost (value);
+
+                continue;
+            }
+        }
+
+        std::vector<juce::String> targets;
+
+        {
+            const juce::ScopedLock lock (midiMappingLock);
+            const auto entry = controllerToParameters.find (controllerNumber);
+
+            if (entry != controllerToParameters.end())
+                targets = entry->second;
+        }
+
+        for (const auto& parameterID : targets)
+            if (auto* parameter = parameters.getParameter (parameterID))
+                parameter->setValueNotifyingHost (value);
+    }
+}
+
+void OrvalleAudioProcessor::postLearnCompletion (juce::String parameterID, int controllerNumber)
+{
+    // Only the token, the identifier and the number travel: the callback is read on the message
+    // thread, so nothing the editor made can end its life on the audio thread.
+    juce::MessageManager::callAsync ([token = learnCompletionTarget,
+                                      parameterID = std::move (parameterID),
+                                      controllerNumber]
+    {
+        auto* processor = token->load();
+
+        if (processor == nullptr)
+            return;
+
+        std::function<void (int)> callback;
+
+        {
+            const juce::ScopedLock lock (processor->midiMappingLock);
+            callback = processor->onMidiLearned;
+        }
+
+        processor->applyLearnedController (parameterID, callback, controllerNumber);
+    });
+}
+
+void OrvalleAudioProcessor::applyLearnedController (const juce::String& parameterID,
+                                                    const std::function<void (int)>& callback,
+                                                    int controllerNumber)
+{
+    {
+        const juce::ScopedLock lock (midiMappingLock);
+        const auto previous = parameterToController.find (parameterID);
+
+        if (previous != parameterToController.end())
+            removeFromList (controllerToParameters, previous->second, parameterID);
+
+        parameterToController[parameterID] = controllerNumber;
+        controllerToParameters[controllerNumber].push_back (parameterID);
+    }
+
+    saveMidiMappings();
+
+    if (callback)
+        callback (controllerNumber);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "processor/ProcessorPresetManager.h"
 #include "processor/ReverbEngine.h"
 
 // The plug-in instance a host creates: buses, the 41 parameters in their tree, the undo history,
@@ -42,14 +43,26 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Checks a state block the way setStateInformation does (header, length, XML, root tag) and
-    // returns its root element, or nullptr when the block must be ignored.
+    // Checks a state block the way setStateInformation does (header, length, UTF-8 text of plain
+    // XML that XmlDepthGuard accepts, root tag) and returns its root element, or nullptr when the
+    // block must be ignored. The preset manager validates preset files with it too.
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes,
                                                               const juce::Identifier& stateType);
 
     // MIDI controller mappings
     static juce::File getMidiMappingsFile();
+
+    // Rewrites the mappings file from parameterToController. Takes midiMappingLock only to build
+    // the file's content and writes after releasing it, so call it without holding the lock:
+    // the audio thread must never wait for the disk.
     void saveMidiMappings();
+
+    // Removes the parameter's mapping, if it has one, and rewrites the mappings file
+    // (message thread).
+    void removeMidiMapping (const juce::String& parameterID);
+
+    // Completes a MIDI learn on the message thread: moves the parameter onto the controller,
+    // rewrites the mappings file and then calls the callback with the controller number.
     void applyLearnedController (const juce::String& parameterID,
                                  const std::function<void (int)>& callback,
                                  int controllerNumber);
@@ -68,6 +81,13 @@ public:
 private:
     void loadMidiMappings();
     void handleMidiControllers (const juce::MidiBuffer& midiMessages);
+    void postLearnCompletion (juce::String parameterID, int controllerNumber);
+    std::unique_ptr<juce::XmlElement> createMidiMappingsXml() const;
+
+    // Queued learn completions hold this and do nothing once the destructor has cleared it.
+    // Made in the constructor, so the audio thread only ever copies it.
+    using LivenessToken = std::shared_ptr<std::atomic<OrvalleAudioProcessor*>>;
+    LivenessToken learnCompletionTarget;
 
     double hostBpm = 120.0;
     double currentSampleRate = 44100.0;
@@ -142,6 +162,7 @@ private:
 public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState parameters;
+    ProcessorPresetManager presetManager;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessor)

@@ -119,6 +119,9 @@ namespace
 
             { "--check",       { Command::validate }, [] (Line& l, const juce::String& v) { l.validationFilter = v; } },
             { "--settle",      { Command::screenshot }, [] (Line& l, const juce::String& v) { l.settleMilliseconds = parseInteger ("--settle", v, 0, 60000); } },
+            { "--width",       { Command::screenshot }, [] (Line& l, const juce::String& v) { l.editorWidth = parseInteger ("--width", v, 1, 16384); } },
+            { "--settings-folder", { Command::screenshot },
+              [] (Line& l, const juce::String& v) { l.settingsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
         };
 
         return options;
@@ -261,6 +264,11 @@ Options of validate:
 Options of screenshot:
   --output FILE.png         the file to write (required)
   --settle MS               time the editor gets to finish drawing once it shows (default 500)
+  --width PIXELS            resize the editor to this width first, keeping its aspect ratio
+                            (the editor's own limits apply)
+  --settings-folder DIR     have the Orvalle editor keep its settings files (window size, tooltip
+                            switch) in DIR instead of the system's folders; tests use it so that
+                            nothing is written outside their temporary folder
 
 Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line.
 )";

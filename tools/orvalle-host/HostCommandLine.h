@@ -35,6 +35,8 @@ public:
     OfflineRenderer::Settings render;         // render
     juce::File screenshotFile;                // screenshot
     int settleMilliseconds = 500;             // screenshot
+    int editorWidth = 0;                      // screenshot: 0 keeps the editor's own size
+    juce::File settingsFolder;                // screenshot: empty keeps the editor's own folders
     juce::int64 validationSeed = 1;           // validate
     juce::String validationFilter;            // validate: only the checks whose names contain it
 };

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <dlfcn.h>
+
 namespace
 {
     std::runtime_error failure (const juce::String& message)
@@ -73,6 +75,30 @@ juce::File HostedPlugin::resolveBundlePath (const juce::String& path)
         throw failure ("no .vst3 bundle folder at " + bundle.getFullPathName());
 
     return bundle;
+}
+
+void HostedPlugin::moveEditorSettings (const juce::File& bundle, const juce::File& folder)
+{
+    using SetFolder = void (*) (const char*);
+    SetFolder setFolder = nullptr;
+
+    for (const auto& library : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so"))
+        if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD))
+        {
+            setFolder = reinterpret_cast<SetFolder> (dlsym (handle, "orvalleSetEditorSettingsFolderForTesting"));
+            dlclose (handle);
+
+            if (setFolder != nullptr)
+                break;
+        }
+
+    if (setFolder == nullptr)
+        throw failure ("the plug-in cannot move its editor's settings");
+
+    if (! folder.createDirectory())
+        throw failure ("cannot create " + folder.getFullPathName());
+
+    setFolder (folder.getFullPathName().toRawUTF8());
 }
 
 juce::File HostedPlugin::getInstalledBundle()

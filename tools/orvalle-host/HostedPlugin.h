@@ -27,6 +27,11 @@ public:
     // does not end in ".vst3" or does not exist as a folder.
     static juce::File resolveBundlePath (const juce::String& path);
 
+    // Has the Orvalle editor of the loaded bundle keep its settings files in `folder` (created
+    // when missing) instead of the system's folders, through the hook the plug-in exports for
+    // tests. Throws when the plug-in has no such hook or the folder cannot be made.
+    static void moveEditorSettings (const juce::File& bundle, const juce::File& folder);
+
     // ~/.vst3/Orvalle.vst3, where the build script installs the plug-in.
     static juce::File getInstalledBundle();
 

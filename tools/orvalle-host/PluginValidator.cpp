@@ -1102,6 +1102,11 @@ void PluginValidator::checkEditorWhileAudioRuns (Findings& findings)
     constexpr double rate = 48000.0;
     prepare (instance, 2, rate, blockSize);
 
+    // The editor keeps its settings (window size, tooltips) in a file shared by all users; here
+    // it keeps them in a temporary folder instead, removed afterwards.
+    const juce::TemporaryFile settingsFolder;
+    HostedPlugin::moveEditorSettings (bundle, settingsFolder.getFile());
+
     std::atomic<bool> stop { false };
     std::atomic<int> blocksProcessed { 0 }, changesMade { 0 };
 
@@ -1211,6 +1216,7 @@ void PluginValidator::checkEditorWhileAudioRuns (Findings& findings)
     findings.require (blocksProcessed > 0 && changesMade > 0, "the audio or the automation thread did not run");
 
     instance.releaseResources();
+    settingsFolder.getFile().deleteRecursively();
 }
 
 void PluginValidator::checkBypassDuringPlayback (Findings& findings)
@@ -1367,8 +1373,12 @@ void PluginValidator::checkMidiControllers (Findings& findings)
     sendControllers ({ { 1, 127 } });
     expectRaw ("size", 100.0, "CC 1 at 127 in Plate");
 
-    sendControllers ({ { 22, 127 }, { 1, 0 } });
+    // VST3 carries controllers as parameter changes, which lose their order within a block: a
+    // controller that depends on another's effect comes in the next block.
+    sendControllers ({ { 22, 127 } });
     expectRaw ("mode", 2.0, "CC 22 at 127");
+
+    sendControllers ({ { 1, 0 } });
     expectRaw ("mode_knob", 0.0, "CC 1 at 0 in Grain");
 
     // Plain audio blocks go on as before after the MIDI ones.

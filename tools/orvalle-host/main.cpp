@@ -13,6 +13,7 @@
 #include <iostream>
 #include <stdexcept>
 
+
 namespace
 {
     // JUCE installs its X error handlers only for what it takes to be a standalone application;
@@ -54,10 +55,21 @@ namespace
             throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
     }
 
-    void takeScreenshot (HostedPlugin& plugin, const HostCommandLine& commandLine)
+    void takeScreenshot (HostedPlugin& plugin, const juce::File& bundle, const HostCommandLine& commandLine)
     {
+        if (commandLine.settingsFolder != juce::File())
+            HostedPlugin::moveEditorSettings (bundle, commandLine.settingsFolder);
+
         const X11WindowCapture capture;
         EditorWindow window (plugin.getInstance());
+
+        if (commandLine.editorWidth > 0)
+        {
+            auto& editor = window.getEditor();
+            const auto height = juce::roundToInt ((double) commandLine.editorWidth * editor.getHeight()
+                                                  / juce::jmax (1, editor.getWidth()));
+            editor.setBoundsConstrained (editor.getBounds().withSize (commandLine.editorWidth, height));
+        }
 
         const auto picture = window.waitForPicture (capture, commandLine.settleMilliseconds);
         writePng (picture, commandLine.screenshotFile);
@@ -95,7 +107,7 @@ namespace
                 break;
 
             case HostCommandLine::Command::screenshot:
-                takeScreenshot (plugin, commandLine);
+                takeScreenshot (plugin, bundle, commandLine);
                 break;
 
             case HostCommandLine::Command::set:

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "processor/FavoritesManager.h"
+#include "tests/TestUserFolders.h"
+
+namespace
+{
+    struct FavoritesManagerTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            TestUserFolders::removeUserFiles();
+            ASSERT_TRUE (folder.getChildFile ("Halls").createDirectory());
+
+            for (auto name : { "Room.orp", "Plate.orp", "Halls/Big.orp", "Halls/Small.orp" })
+                ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("preset"));
+        }
+
+        void TearDown() override   { TestUserFolders::removeUserFiles(); }
+
+        juce::File preset (const char* relativePath) const   { return folder.getChildFile (relativePath); }
+        juce::String fileText() const                        { return favoritesFile.loadFileAsString(); }
+
+        void writeFile (const juce::String& text) const
+        {
+            ASSERT_TRUE (favoritesFile.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        }
+
+        const juce::File folder { TestUserFolders::presetsFolder() };
+        const juce::File favoritesFile { folder.getChildFile ("Favorites.txt") };
+    };
+}
+
+TEST_F (FavoritesManagerTest, ReadsTheTrimmedNonEmptyLines)
+{
+    writeFile ("\r\n  Room.orp  \r\n\r\n\tHalls/Big.orp\rPlate.orp\n \nRoom.orp\nHalls/Small.orp");
+    FavoritesManager favorites (folder);
+
+    EXPECT_EQ (favorites.entries, (juce::StringArray { "Room.orp", "Halls/Big.orp", "Plate.orp", "Room.orp", "Halls/Small.orp" }));
+    EXPECT_TRUE (favorites.isFavorite (preset ("Halls/Big.orp")));
+    EXPECT_FALSE (favorites.isFavorite (preset ("Halls/Big")));
+}
+
+TEST_F (FavoritesManagerTest, MissingOrUnusableFilesGiveAnEmptyList)
+{
+    EXPECT_TRUE (FavoritesManager (folder).entries.isEmpty());
+
+    ASSERT_TRUE (favoritesFile.createDirectory());
+    FavoritesManager withFolder (folder);
+    EXPECT_TRUE (withFolder.entries.isEmpty());
+
+    // A folder in the file's place cannot be replaced: the mark stays in memory.
+    withFolder.toggleFavorite (preset ("Room.orp"));
+    EXPECT_TRUE (favoritesFile.isDirectory());
+    EXPECT_TRUE (withFolder.isFavorite (preset ("Room.orp")));
+}
+
+TEST_F (FavoritesManagerTest, MarksAreWrittenRelativeToTheFolderAndReadBack)
+{
+    FavoritesManager favorites (folder);
+    favorites.toggleFavorite (preset ("Halls/Big.orp"));
+    favorites.toggleFavorite (preset ("Room.orp"));
+
+    EXPECT_EQ (fileText(), "Halls/Big.orp\r\nRoom.orp\r\n");
+    EXPECT_TRUE (favorites.isFavorite (preset ("Room.orp")));
+
+    FavoritesManager reread (folder);
+    EXPECT_EQ (reread.entries, favorites.entries);
+    EXPECT_EQ (reread.getFavoriteFiles(), (juce::Array<juce::File> { preset ("Halls/Big.orp"), preset ("Room.orp") }));
+
+    reread.toggleFavorite (preset ("Halls/Big.orp"));
+    reread.toggleFavorite (preset ("Room.orp"));
+    EXPECT_TRUE (favoritesFile.existsAsFile());
+    EXPECT_EQ (favoritesFile.getSize(), 0) << "an empty list is an empty file";
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+}
+
+TEST_F (FavoritesManagerTest, AFirstEntryStartingWithAByteOrderMarkCharacterSurvivesARewrite)
+{
+    // The mark opening the file is dropped when read; the one that starts the entry is kept.
+    writeFile (juce::String::fromUTF8 ("\xef\xbb\xbf\r\n\xef\xbb\xbfRoom.orp\r\nPlate.orp\r\n"));
+    FavoritesManager favorites (folder);
+    const auto oddEntry = juce::String::charToString (0xfeff) + "Room.orp";
+    ASSERT_EQ (favorites.entries, (juce::StringArray { oddEntry, "Plate.orp" }));
+
+    favorites.toggleFavorite (preset ("Halls/Big.orp"));
+    EXPECT_EQ (FavoritesManager (folder).entries, (juce::StringArray { oddEntry, "Plate.orp", "Halls/Big.orp" }));
+}
+
+TEST_F (FavoritesManagerTest, EntriesWithOverlongUtf8SurviveARewriteWhole)
+{
+    // Found by fuzzing: "\xc1\xbf" is an overlong form that JUCE keeps as it stands; counted at
+    // its re-encoded length, the rewrite lost one byte at the end of the file for each.
+    const char contents[] = "a\xc1\xbf" "b\xc1\xbf.orp\r\nRoom.orp\r\n";
+    ASSERT_TRUE (favoritesFile.replaceWithData (contents, sizeof (contents) - 1));
+    FavoritesManager favorites (folder);
+    ASSERT_EQ (favorites.entries.size(), 2);
+
+    favorites.toggleFavorite (preset ("Plate.orp"));
+    favorites.toggleFavorite (preset ("Plate.orp"));
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (favoritesFile.loadFileAsData (written));
+    EXPECT_EQ (written, juce::MemoryBlock (contents, sizeof (contents) - 1));
+    EXPECT_EQ (FavoritesManager (folder).entries, favorites.entries);
+}
+
+TEST_F (FavoritesManagerTest, UnmarkingRemovesEveryCopyAndMatchesCaseExactly)
+{
+    writeFile ("Room.orp\r\nroom.orp\r\nRoom.orp\r\nPlate.orp\r\n");
+    FavoritesManager favorites (folder);
+
+    favorites.toggleFavorite (preset ("Room.orp"));
+    EXPECT_EQ (favorites.entries, (juce::StringArray { "room.orp", "Plate.orp" }));
+    EXPECT_FALSE (favorites.isFavorite (preset ("Room.orp")));
+    EXPECT_EQ (fileText(), "room.orp\r\nPlate.orp\r\n");
+}
+
+TEST_F (FavoritesManagerTest, FavouritesWhoseFilesAreGoneStayInTheListButAreNotReturned)
+{
+    FavoritesManager favorites (folder);
+    favorites.toggleFavorite (preset ("Plate.orp"));
+    favorites.toggleFavorite (preset ("Halls/Small.orp"));
+    favorites.toggleFavorite (preset ("Room.orp"));
+
+    ASSERT_TRUE (preset ("Halls/Small.orp").deleteFile());
+
+    EXPECT_EQ (favorites.getFavoriteFiles(), (juce::Array<juce::File> { preset ("Plate.orp"), preset ("Room.orp") }));
+    EXPECT_EQ (fileText(), "Plate.orp\r\nHalls/Small.orp\r\nRoom.orp\r\n");
+}
+
+TEST_F (FavoritesManagerTest, TwoInstancesMarkingDifferentPresetsKeepBoth)
+{
+    FavoritesManager first (folder);
+    FavoritesManager second (folder);
+
+    first.toggleFavorite (preset ("Room.orp"));
+    second.toggleFavorite (preset ("Plate.orp"));
+    first.toggleFavorite (preset ("Halls/Big.orp"));
+    second.toggleFavorite (preset ("Room.orp"));   // the first instance's mark, taken back here
+
+    EXPECT_EQ (fileText(), "Plate.orp\r\nHalls/Big.orp\r\n");
+    EXPECT_EQ (FavoritesManager (folder).entries, second.entries);
+}
+
+TEST_F (FavoritesManagerTest, AFailedWriteKeepsTheOldFile)
+{
+    writeFile ("Halls/Big.orp\r\nHalls/Small.orp\r\n");
+    FavoritesManager favorites (folder);
+
+    {
+        TestUserFolders::ScopedFileSizeLimit limit (20);
+        favorites.toggleFavorite (preset ("Room.orp"));
+    }
+
+    EXPECT_EQ (fileText(), "Halls/Big.orp\r\nHalls/Small.orp\r\n");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+}

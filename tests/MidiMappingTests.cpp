@@ -1,0 +1,574 @@
+#include <gtest/gtest.h>
+
+#include "processor/OrvalleAudioProcessor.h"
+#include "tests/AllocationCounter.h"
+#include "tests/TestUserFolders.h"
+
+#include <thread>
+
+namespace
+{
+    using Mappings = std::map<juce::String, int>;
+    using Lists = std::map<int, std::vector<juce::String>>;
+
+    juce::File mappingsFile()   { return OrvalleAudioProcessor::getMidiMappingsFile(); }
+
+    void writeMappingsFile (const juce::String& text)
+    {
+        ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (mappingsFile().replaceWithText (text));
+    }
+
+    juce::String mapElement (const juce::String& param, const juce::String& cc)
+    {
+        return "<Map param=\"" + param + "\" cc=\"" + cc + "\"/>";
+    }
+
+    juce::String mappingsDocument (const juce::String& children)
+    {
+        return "<?xml version=\"1.0\"?><OrvalleMidiMappings>" + children + "</OrvalleMidiMappings>";
+    }
+
+    std::unique_ptr<OrvalleAudioProcessor> makeProcessor()
+    {
+        auto processor = std::make_unique<OrvalleAudioProcessor>();
+        processor->prepareToPlay (44100.0, 64);
+        return processor;
+    }
+
+    void processBlock (OrvalleAudioProcessor& processor, juce::MidiBuffer& midi, int numSamples = 64)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    void sendControllers (OrvalleAudioProcessor& processor, std::initializer_list<std::pair<int, int>> controllers)
+    {
+        juce::MidiBuffer midi;
+        int position = 0;
+
+        for (auto [number, value] : controllers)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), position++);
+
+        processBlock (processor, midi);
+    }
+
+    float rawValue (OrvalleAudioProcessor& processor, const char* id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    // The raw value a parameter takes for a controller value, through its normalised range.
+    float expectedRaw (OrvalleAudioProcessor& processor, const char* id, int controllerValue)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        const auto& range = parameter->getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 ((float) controllerValue / 127.0f));
+    }
+
+    void setRaw (OrvalleAudioProcessor& processor, const char* id, float raw)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
+    }
+
+    std::map<juce::String, float> allRawValues (OrvalleAudioProcessor& processor)
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[ranged->paramID] = rawValue (processor, ranged->paramID.toRawUTF8());
+
+        return values;
+    }
+
+    void armLearn (OrvalleAudioProcessor& processor, const juce::String& id, std::function<void (int)> callback)
+    {
+        {
+            const juce::ScopedLock lock (processor.midiMappingLock);
+            processor.midiLearnParameterID = id;
+            processor.onMidiLearned = std::move (callback);
+        }
+
+        processor.midiLearnActive = true;
+    }
+
+    // Runs the message loop until the condition holds or two seconds have passed.
+    template <typename Condition>
+    bool dispatchUntil (Condition condition)
+    {
+        for (int i = 0; i < 200 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return condition();
+    }
+
+    void dispatchPendingMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    struct MidiMappingTest : public ::testing::Test
+    {
+        void SetUp() override      { TestUserFolders::removeUserFiles(); }
+        void TearDown() override   { dispatchPendingMessages(); TestUserFolders::removeUserFiles(); }
+    };
+}
+
+//==============================================================================
+TEST_F (MidiMappingTest, ReadsTheFileIncludingLowerCaseTagsAndSkipsOtherElements)
+{
+    writeMappingsFile ("<?xml version=\"1.0\"?>\n<orvallemidimappings>"
+                       "<map param=\"decay\" cc=\"7\"/>"
+                       "<MAP param=\"mix\" cc=\"7\"/>"
+                       "<Mapping param=\"size\" cc=\"8\"/>"
+                       "<Map PARAM=\"width\" cc=\"9\"/>"
+                       "<Map param=\"width\" CC=\"9\"/>"
+                       "<Map cc=\"10\"/>"
+                       "<Map param=\"not_a_parameter\" cc=\"11\"/>"
+                       "</orvallemidimappings>");
+
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "decay", 7 }, { "mix", 7 }, { "not_a_parameter", 11 } }));
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 7, { "decay", "mix" } }, { 11, { "not_a_parameter" } } }));
+
+    // An identifier that names no parameter does nothing when its controller arrives, and is
+    // written back by the next save.
+    const auto before = allRawValues (*processor);
+    sendControllers (*processor, { { 11, 100 } });
+    EXPECT_EQ (allRawValues (*processor), before);
+
+    processor->saveMidiMappings();
+    EXPECT_TRUE (mappingsFile().loadFileAsString().contains ("<Map param=\"not_a_parameter\" cc=\"11\"/>"));
+}
+
+TEST_F (MidiMappingTest, ControllerNumbersAreReadLikeAtoiWithoutWrapping)
+{
+    const struct { const char* text; int expected; } cases[] = {
+        { "7", 7 },       { " 7", 7 },       { "\t\n12", 12 },   { "+5", 5 },
+        { "12abc", 12 },  { "abc", 0 },      { "", 0 },          { "-0", 0 },
+        { "127", 127 },   { "128", -1 },     { "200", -1 },      { "-1", -1 },
+        { "2147483648", -1 }, { "4294967303", -1 }, { "18446744073709551623", -1 },
+        { "99999999999999999999999999999999", -1 }, { "-4294967295", -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("cc=\"") + c.text + "\"");
+        writeMappingsFile (mappingsDocument (mapElement ("mix", c.text)));
+        auto processor = makeProcessor();
+
+        if (c.expected < 0)
+        {
+            EXPECT_TRUE (processor->parameterToController.empty());
+            EXPECT_TRUE (processor->controllerToParameters.empty());
+        }
+        else
+        {
+            EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", c.expected } }));
+            EXPECT_EQ (processor->controllerToParameters, (Lists { { c.expected, { "mix" } } }));
+        }
+    }
+}
+
+TEST_F (MidiMappingTest, UnusableFilesLeaveTheMapsEmpty)
+{
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "missing",        [] {} },
+        { "folder",         [] { ASSERT_TRUE (mappingsFile().createDirectory()); } },
+        { "not xml",        [] { writeMappingsFile ("cc=7 param=mix"); } },
+        { "no root",        [] { writeMappingsFile ("<?xml version=\"1.0\"?>"); } },
+        { "unclosed",       [] { writeMappingsFile ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>"); } },
+        { "other root",     [] { writeMappingsFile ("<MidiMappings>" + mapElement ("mix", "7") + "</MidiMappings>"); } },
+        { "binary",         [] { const char junk[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
+                                 ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
+                                 ASSERT_TRUE (mappingsFile().replaceWithData (junk, sizeof (junk))); } },
+    };
+
+    for (const auto& [name, prepare] : cases)
+    {
+        SCOPED_TRACE (name);
+        TestUserFolders::removeUserFiles();
+        prepare();
+
+        auto processor = makeProcessor();
+        EXPECT_TRUE (processor->parameterToController.empty());
+        EXPECT_TRUE (processor->controllerToParameters.empty());
+    }
+}
+
+TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)
+{
+    const auto writeBytes = [] (const char* bytes, size_t size)
+    {
+        ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (mappingsFile().replaceWithData (bytes, size));
+    };
+
+    // Found by fuzzing: the parser read past the end of the file's bytes (byte 0xfa cuts off a
+    // multi-byte sequence near the end).
+    const char cutOff[] = "<orvallemidimappings><map pa\x87" "am=\"mix\" cc=\" 3\"<orvallemidimappings><map p"
+                          "a\x87" "am=\"mix\" cc=\" 3\"/><map /><map param=\"mix\" cc=\"" "5\"/></ovr"
+                          "allemidimapp\x09\xfa\x09\x09\x19\x09\x09\x09gs>";
+    writeBytes (cutOff, sizeof (cutOff) - 1);
+    EXPECT_TRUE (makeProcessor()->parameterToController.empty());
+
+    // A file holding nothing but a byte-order mark once made the decoding read past its end.
+    writeBytes ("\xef\xbb\xbf", 3);
+    EXPECT_TRUE (makeProcessor()->parameterToController.empty());
+
+    // Bytes that are not UTF-8 are read as Windows-1252.
+    const char latin[] = "<OrvalleMidiMappings><Map param=\"caf\xe9\" cc=\"7\"/></OrvalleMidiMappings>";
+    writeBytes (latin, sizeof (latin) - 1);
+    EXPECT_EQ (makeProcessor()->parameterToController, (Mappings { { juce::String::fromUTF8 ("caf\xc3\xa9"), 7 } }));
+}
+
+TEST_F (MidiMappingTest, AParameterNamedTwiceIsDrivenByBothUntilTheNextSave)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "3") + mapElement ("mix", "5")));
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", 5 } }));
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 3, { "mix" } }, { 5, { "mix" } } }));
+
+    sendControllers (*processor, { { 3, 127 } });
+    EXPECT_EQ (rawValue (*processor, "mix"), 100.0f);
+    sendControllers (*processor, { { 5, 0 } });
+    EXPECT_EQ (rawValue (*processor, "mix"), 0.0f);
+
+    processor->saveMidiMappings();
+    const auto written = mappingsFile().loadFileAsString();
+    EXPECT_TRUE (written.contains (mapElement ("mix", "5")));
+    EXPECT_FALSE (written.contains ("cc=\"3\""));
+}
+
+TEST_F (MidiMappingTest, LearnedMappingsAreWrittenInTheFileFormatAndReadBack)
+{
+    auto processor = makeProcessor();
+    processor->applyLearnedController ("width", {}, 21);
+    processor->applyLearnedController ("decay", {}, 7);
+    processor->applyLearnedController ("mix", {}, 7);
+
+    EXPECT_EQ (mappingsFile().loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+               "\r\n"
+               "<OrvalleMidiMappings>\r\n"
+               "  <Map param=\"decay\" cc=\"7\"/>\r\n"
+               "  <Map param=\"mix\" cc=\"7\"/>\r\n"
+               "  <Map param=\"width\" cc=\"21\"/>\r\n"
+               "</OrvalleMidiMappings>\r\n");
+
+    auto reread = makeProcessor();
+    EXPECT_EQ (reread->parameterToController, processor->parameterToController);
+    EXPECT_EQ (reread->controllerToParameters, processor->controllerToParameters);
+
+    for (auto id : { "width", "decay", "mix" })
+        processor->removeMidiMapping (id);
+
+    EXPECT_EQ (mappingsFile().loadFileAsString(),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OrvalleMidiMappings/>\r\n");
+}
+
+TEST_F (MidiMappingTest, RemovingAMappingKeepsTheOtherParametersOfItsController)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("decay", "4") + mapElement ("mix", "4") + mapElement ("size", "6")));
+    auto processor = makeProcessor();
+
+    processor->removeMidiMapping ("decay");
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 4, { "mix" } }, { 6, { "size" } } }));
+
+    processor->removeMidiMapping ("size");
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 4, { "mix" } } }));
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", 4 } }));
+
+    processor->removeMidiMapping ("width");   // never mapped: nothing happens
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", 4 } }));
+
+    auto reread = makeProcessor();
+    EXPECT_EQ (reread->parameterToController, (Mappings { { "mix", 4 } }));
+}
+
+TEST_F (MidiMappingTest, AFailedWriteKeepsTheMapsAndTheOldFile)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "4")));
+    const auto before = mappingsFile().loadFileAsString();
+    auto processor = makeProcessor();
+
+    {
+        TestUserFolders::ScopedFileSizeLimit limit (16);
+        processor->applyLearnedController ("decay", {}, 7);
+    }
+
+    EXPECT_EQ (mappingsFile().loadFileAsString(), before);
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "decay", 7 }, { "mix", 4 } }));
+    EXPECT_EQ (mappingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false),
+               juce::Array<juce::File> { mappingsFile() })
+        << "no temporary file left behind";
+}
+
+//==============================================================================
+TEST_F (MidiMappingTest, AControllerSetsEveryMappedParameterThroughItsRange)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "3") + mapElement ("hpFilter", "3")
+                                         + mapElement ("mode_knob", "3") + mapElement ("lpFilter", "4")));
+    auto processor = makeProcessor();
+
+    for (int value : { 0, 1, 64, 100, 127 })
+    {
+        SCOPED_TRACE (value);
+        sendControllers (*processor, { { 3, value } });
+
+        for (auto id : { "mix", "hpFilter", "mode_knob" })
+            EXPECT_FLOAT_EQ (rawValue (*processor, id), expectedRaw (*processor, id, value)) << id;
+    }
+
+    // hpFilter follows its 0.3 skew: half way up the controller is far below half its range.
+    sendControllers (*processor, { { 3, 64 } });
+    EXPECT_LT (rawValue (*processor, "hpFilter"), 200.0f);
+    EXPECT_EQ (rawValue (*processor, "lpFilter"), 7410.0f) << "on another controller";
+}
+
+TEST_F (MidiMappingTest, SwitchAndChoiceParametersSnapToTheirSteps)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("freeze", "20") + mapElement ("mode", "21")));
+    auto processor = makeProcessor();
+
+    const struct { int value; float freeze; float mode; } cases[] = {
+        { 0, 0, 0 }, { 31, 0, 0 }, { 32, 0, 1 }, { 63, 0, 1 },
+        { 64, 1, 1 }, { 95, 1, 1 }, { 96, 1, 2 }, { 127, 1, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        sendControllers (*processor, { { 20, c.value }, { 21, c.value } });
+        EXPECT_EQ (rawValue (*processor, "freeze"), c.freeze);
+        EXPECT_EQ (rawValue (*processor, "mode"), c.mode);
+    }
+}
+
+TEST_F (MidiMappingTest, ControllerOneDrivesAModeDependentParameterWhenUnmapped)
+{
+    const struct { float mode; const char* target; } cases[] = {
+        { 0, "decay" }, { 1, "size" }, { 2, "mode_knob" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        auto processor = makeProcessor();
+        setRaw (*processor, "mode", c.mode);
+
+        auto expected = allRawValues (*processor);
+        expected[c.target] = expectedRaw (*processor, c.target, 127);
+
+        sendControllers (*processor, { { 1, 127 } });
+        EXPECT_EQ (allRawValues (*processor), expected);
+    }
+
+    auto processor = makeProcessor();
+    sendControllers (*processor, { { 1, 127 } });
+    EXPECT_EQ (rawValue (*processor, "decay"), 99.0f);
+
+    // On another channel it is still controller 1.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (16, 1, 0), 0);
+    processBlock (*processor, midi);
+    EXPECT_EQ (rawValue (*processor, "decay"), 0.0f);
+}
+
+TEST_F (MidiMappingTest, AMappingOnControllerOneReplacesTheFallback)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "1")));
+    auto processor = makeProcessor();
+
+    auto expected = allRawValues (*processor);
+    expected["mix"] = 100.0f;
+
+    sendControllers (*processor, { { 1, 127 } });
+    EXPECT_EQ (allRawValues (*processor), expected);
+}
+
+TEST_F (MidiMappingTest, MessagesOtherThanControllersAreIgnored)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "64")));
+    auto processor = makeProcessor();
+    const auto before = allRawValues (*processor);
+
+    // Each of these carries 1 or 64 (a mapped controller) in its first data byte.
+    const juce::uint8 sysex[] = { 0x01, 0x40, 0x7f };
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 127), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 64, (juce::uint8) 127), 1);
+    midi.addEvent (juce::MidiMessage::aftertouchChange (1, 1, 127), 2);
+    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 64), 3);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 4);
+    midi.addEvent (juce::MidiMessage::programChange (1, 1), 5);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex, (int) sizeof (sysex)), 6);
+    processBlock (*processor, midi);
+
+    EXPECT_EQ (allRawValues (*processor), before);
+}
+
+//==============================================================================
+TEST_F (MidiMappingTest, LearnCompletesOnTheNextControllerThroughTheMessageThread)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("width", "3") + mapElement ("mix", "4")));
+    auto processor = makeProcessor();
+
+    std::vector<int> learned;
+    bool lockFreeInCallback = false;
+
+    armLearn (*processor, "width", [&] (int cc)
+    {
+        learned.push_back (cc);
+
+        // The callback runs after the lock is released: another thread can take it.
+        std::thread other ([&] { if ((lockFreeInCallback = processor->midiMappingLock.tryEnter()))
+                                     processor->midiMappingLock.exit(); });
+        other.join();
+    });
+
+    const auto widthBefore = rawValue (*processor, "width");
+    sendControllers (*processor, { { 9, 10 }, { 4, 127 } });
+
+    // The learning message drives nothing; the next one in the block is handled normally.
+    EXPECT_FALSE (processor->midiLearnActive.load());
+    EXPECT_EQ (rawValue (*processor, "width"), widthBefore);
+    EXPECT_EQ (rawValue (*processor, "mix"), 100.0f);
+
+    // Nothing happens until the message thread runs the completion.
+    EXPECT_TRUE (learned.empty());
+    EXPECT_EQ (processor->parameterToController.at ("width"), 3);
+
+    ASSERT_TRUE (dispatchUntil ([&] { return ! learned.empty(); }));
+    EXPECT_EQ (learned, std::vector<int> { 9 });
+    EXPECT_TRUE (lockFreeInCallback);
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", 4 }, { "width", 9 } }));
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 4, { "mix" } }, { 9, { "width" } } }));
+    EXPECT_TRUE (mappingsFile().loadFileAsString().contains (mapElement ("width", "9")));
+
+    // The flag is down: the next controller maps nothing new.
+    sendControllers (*processor, { { 12, 50 } });
+    dispatchPendingMessages();
+    EXPECT_EQ (learned.size(), 1u);
+    EXPECT_EQ (processor->parameterToController.count ("width"), 1u);
+    EXPECT_EQ (processor->parameterToController.at ("width"), 9);
+}
+
+TEST_F (MidiMappingTest, LearningTheControllerAParameterHasMovesItToTheEndOfTheList)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("width", "3") + mapElement ("mix", "3")));
+    auto processor = makeProcessor();
+
+    armLearn (*processor, "width", {});
+    sendControllers (*processor, { { 3, 64 } });
+    ASSERT_TRUE (dispatchUntil ([&] { return processor->controllerToParameters[3].front() == "mix"; }));
+
+    EXPECT_EQ (processor->controllerToParameters, (Lists { { 3, { "mix", "width" } } }));
+}
+
+TEST_F (MidiMappingTest, TheCallbackIsTheOneSetWhenTheCompletionRuns)
+{
+    auto processor = makeProcessor();
+    std::vector<juce::String> calls;
+
+    armLearn (*processor, "decay", [&] (int) { calls.push_back ("first"); });
+    sendControllers (*processor, { { 5, 1 } });
+
+    // The editor replaces the callback before the message thread gets to the completion: the
+    // one read on the message thread is called, and the audio thread kept no copy of either.
+    {
+        const juce::ScopedLock lock (processor->midiMappingLock);
+        processor->onMidiLearned = [&] (int) { calls.push_back ("second"); };
+    }
+
+    ASSERT_TRUE (dispatchUntil ([&] { return ! calls.empty(); }));
+    EXPECT_EQ (calls, std::vector<juce::String> { "second" });
+    EXPECT_EQ (processor->parameterToController, (Mappings { { "decay", 5 } }));
+}
+
+TEST_F (MidiMappingTest, ACompletionQueuedForADestroyedProcessorDoesNothing)
+{
+    bool called = false;
+    auto processor = makeProcessor();
+    armLearn (*processor, "decay", [&called] (int) { called = true; });
+    sendControllers (*processor, { { 5, 1 } });
+    processor.reset();
+
+    dispatchPendingMessages();
+    EXPECT_FALSE (called);
+    EXPECT_FALSE (mappingsFile().exists());
+}
+
+TEST_F (MidiMappingTest, AnArmedLearnWithoutATargetDropsControllersAndStaysArmed)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "3")));
+    auto processor = makeProcessor();
+    const auto before = allRawValues (*processor);
+    const auto fileBefore = mappingsFile().loadFileAsString();
+
+    armLearn (*processor, {}, [] (int) { FAIL() << "no completion expected"; });
+    sendControllers (*processor, { { 3, 127 }, { 1, 127 }, { 7, 0 } });
+    dispatchPendingMessages();
+
+    EXPECT_TRUE (processor->midiLearnActive.load());
+    EXPECT_EQ (allRawValues (*processor), before);
+    EXPECT_EQ (mappingsFile().loadFileAsString(), fileBefore);
+}
+
+TEST_F (MidiMappingTest, AnEmptyBlockLeavesALearnArmed)
+{
+    auto processor = makeProcessor();
+    armLearn (*processor, "decay", {});
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 5, 64), 0);
+    processBlock (*processor, midi, 0);
+    dispatchPendingMessages();
+
+    EXPECT_TRUE (processor->midiLearnActive.load());
+    EXPECT_TRUE (processor->parameterToController.empty());
+}
+
+//==============================================================================
+TEST_F (MidiMappingTest, BlocksWithoutMappedControllersDoNotAllocate)
+{
+    writeMappingsFile (mappingsDocument (mapElement ("mix", "3")));
+    auto processor = makeProcessor();
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+
+    const std::pair<const char*, std::function<void (juce::MidiBuffer&)>> blocks[] = {
+        { "no MIDI",             [] (juce::MidiBuffer&) {} },
+        { "notes only",          [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+                                                            m.addEvent (juce::MidiMessage::pitchWheel (1, 100), 3); } },
+        { "unmapped controller", [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::controllerEvent (1, 9, 64), 0); } },
+        { "controller 1",        [] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0); } },
+    };
+
+    for (const auto& [name, fill] : blocks)
+    {
+        SCOPED_TRACE (name);
+        juce::MidiBuffer midi;
+        fill (midi);
+        processor->processBlock (buffer, midi);   // a first block may settle anything lazy
+
+        {
+            AllocationCounter::ScopedArm arm;
+            processor->processBlock (buffer, midi);
+        }
+
+        EXPECT_EQ (AllocationCounter::getAllocationCount(), 0u);
+    }
+
+    // A mapped controller still works in the same setting (its list copy may allocate).
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 3, 127), 0);
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (rawValue (*processor, "mix"), 100.0f);
+}

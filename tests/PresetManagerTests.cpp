@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include "processor/OrvalleAudioProcessor.h"
+#include "tests/TestUserFolders.h"
+
+namespace
+{
+    float rawValue (OrvalleAudioProcessor& processor, const char* id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    void setRaw (OrvalleAudioProcessor& processor, const char* id, float raw)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
+    }
+
+    std::map<juce::String, float> allRawValues (OrvalleAudioProcessor& processor)
+    {
+        std::map<juce::String, float> values;
+
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values[ranged->paramID] = rawValue (processor, ranged->paramID.toRawUTF8());
+
+        return values;
+    }
+
+    juce::MemoryBlock stateBlock (const juce::String& xmlText)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+        return block;
+    }
+
+    struct PresetManagerTest : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            TestUserFolders::removeUserFiles();
+            processor = std::make_unique<OrvalleAudioProcessor>();
+        }
+
+        void TearDown() override
+        {
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+        }
+
+        ProcessorPresetManager& manager()   { return processor->presetManager; }
+        juce::File folder()                 { return manager().presetsFolder; }
+        juce::File preset (const juce::String& name)   { return folder().getChildFile (name + ".orp"); }
+
+        juce::String currentName()   { return processor->parameters.state.getProperty (manager().currentPresetId); }
+        juce::var modifiedFlag()     { return processor->parameters.state.getProperty (manager().modifiedFlagId); }
+
+        void setCurrent (const juce::String& name, bool modified)
+        {
+            processor->parameters.state.setProperty (manager().currentPresetId, name, nullptr);
+            processor->parameters.state.setProperty (manager().modifiedFlagId, modified, nullptr);
+        }
+
+        // A change that lands in the undo history.
+        void makeUndoableChange()
+        {
+            processor->undoManager.beginNewTransaction();
+            processor->parameters.state.setProperty ("undoProbe", juce::Random().nextInt(), &processor->undoManager);
+            ASSERT_TRUE (processor->undoManager.canUndo());
+        }
+
+        std::unique_ptr<OrvalleAudioProcessor> processor;
+    };
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, ConstructionMakesTheFolderAndClearsThePresetProperties)
+{
+    EXPECT_EQ (folder(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile ("Tarnwick/Presets/Orvalle"));
+    EXPECT_TRUE (folder().isDirectory());
+    EXPECT_EQ (manager().fileExtension, ".orp");
+    EXPECT_TRUE (processor->parameters.state.hasProperty (manager().currentPresetId));
+    EXPECT_EQ (currentName(), "");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_NE (manager().favorites, nullptr);
+    EXPECT_FALSE (processor->undoManager.canUndo());
+}
+
+TEST_F (PresetManagerTest, SaveAndLoadRoundTripThroughTheFile)
+{
+    setRaw (*processor, "decay", 80.0f);
+    setRaw (*processor, "mode", 2.0f);
+    setRaw (*processor, "hpFilter", 167.0f);
+    setRaw (*processor, "mode_knob", 12.3f);
+    setCurrent ("Before", true);
+    const auto saved = allRawValues (*processor);
+
+    ASSERT_TRUE (manager().savePreset (preset ("My Hall")));
+    EXPECT_EQ (currentName(), "My Hall");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+
+    // The file is exactly one state block carrying the new name and the cleared flag.
+    juce::MemoryBlock block;
+    ASSERT_TRUE (preset ("My Hall").loadFileAsData (block));
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4), block.getSize() - 9);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("Current_Selected_Preset"), "My Hall");
+    EXPECT_EQ (xml->getStringAttribute ("Preset_Has_Been_Modified"), "0");
+
+    setRaw (*processor, "decay", 3.0f);
+    setRaw (*processor, "mode", 0.0f);
+    setRaw (*processor, "hpFilter", 900.0f);
+    setCurrent ("Elsewhere", true);
+    makeUndoableChange();
+
+    ASSERT_TRUE (manager().loadPresetFromFile (preset ("My Hall")));
+    EXPECT_EQ (allRawValues (*processor), saved);
+    EXPECT_EQ (currentName(), "My Hall");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_FALSE (processor->undoManager.canUndo());
+}
+
+TEST_F (PresetManagerTest, SavingOverAPresetReplacesItWhole)
+{
+    setRaw (*processor, "decay", 10.0f);
+    ASSERT_TRUE (manager().savePreset (preset ("Same")));
+    setRaw (*processor, "decay", 90.0f);
+    ASSERT_TRUE (manager().savePreset (preset ("Same")));
+
+    juce::MemoryBlock expected;
+    processor->getStateInformation (expected);
+    juce::MemoryBlock written;
+    ASSERT_TRUE (preset ("Same").loadFileAsData (written));
+    EXPECT_EQ (written, expected);
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1)
+        << "no temporary file left behind";
+}
+
+TEST_F (PresetManagerTest, PresetsSaveIntoACategoryFolder)
+{
+    ASSERT_TRUE (folder().getChildFile ("Halls").createDirectory());
+    const auto file = folder().getChildFile ("Halls").getChildFile ("Big Hall.orp");
+
+    EXPECT_TRUE (manager().savePreset (file));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (currentName(), "Big Hall");
+
+    // A category folder that is not there is not made: the save fails.
+    setCurrent ("Big Hall", true);
+    EXPECT_FALSE (manager().savePreset (folder().getChildFile ("Rooms").getChildFile ("Small.orp")));
+    EXPECT_FALSE (folder().getChildFile ("Rooms").exists());
+    EXPECT_EQ (currentName(), "Big Hall");
+    EXPECT_EQ (modifiedFlag(), juce::var (true));
+}
+
+TEST_F (PresetManagerTest, LoadingTakesTheNameFromTheFileName)
+{
+    ASSERT_TRUE (manager().savePreset (preset ("Inside")));
+    ASSERT_TRUE (preset ("Inside").copyFileTo (preset ("Outside")));
+    setCurrent ("Something", true);
+
+    ASSERT_TRUE (manager().loadPresetFromFile (preset ("Outside")));
+    EXPECT_EQ (currentName(), "Outside");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+TEST_F (PresetManagerTest, LoadingKeepsTheCurrentWetLock)
+{
+    for (const bool savedWith : { false, true })
+        for (const bool current : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("saved ") + (savedWith ? "on" : "off") + ", current " + (current ? "on" : "off"));
+            setRaw (*processor, "wet_lock", savedWith ? 1.0f : 0.0f);
+            setRaw (*processor, "decay", 20.0f);
+            ASSERT_TRUE (manager().savePreset (preset ("Lock")));
+
+            setRaw (*processor, "wet_lock", current ? 1.0f : 0.0f);
+            setRaw (*processor, "decay", 70.0f);
+            ASSERT_TRUE (manager().loadPresetFromFile (preset ("Lock")));
+            EXPECT_EQ (rawValue (*processor, "wet_lock"), current ? 1.0f : 0.0f);
+            EXPECT_EQ (rawValue (*processor, "decay"), 20.0f) << "the rest of the preset is loaded";
+        }
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, NamesThatWouldLeaveTheFolderAreRefusedWithoutTouchingAnyFile)
+{
+    // Files that a refused save could otherwise overwrite or delete.
+    const auto outside = folder().getParentDirectory();
+    ASSERT_TRUE (outside.getChildFile ("x.orp").replaceWithText ("keep me"));
+    ASSERT_TRUE (folder().getChildFile ("Halls").createDirectory());
+    ASSERT_TRUE (juce::File ("~/x.orp").replaceWithText ("keep me too"));
+
+    const juce::String names[] = {
+        "", " ", "\t \t", ".", "..", "../x", "../../x", "/x", "/tmp/x", "~/x", "~x", "~",
+        ".hidden", "Halls/../../x", "a/b", "Halls/x/..", "a\\b", "..\\x",
+        "tab\there", "new\nline", "cr\rhere", juce::String ("bell") + juce::String::charToString (7),
+        juce::String ("del") + juce::String::charToString (0x7f),
+        juce::String ("c1") + juce::String::charToString (0x85),
+    };
+
+    const auto snapshot = TestUserFolders::snapshotHome();
+    setCurrent ("Current", true);
+
+    for (const auto& name : names)
+    {
+        // The file the save action builds from a typed name.
+        const auto target = folder().getChildFile (name + ".orp");
+        SCOPED_TRACE (("name \"" + name + "\" -> " + target.getFullPathName()).toStdString());
+
+        EXPECT_FALSE (ProcessorPresetManager::isValidPresetName (name));
+        EXPECT_FALSE (manager().savePreset (target));
+        EXPECT_EQ (currentName(), "Current");
+        EXPECT_EQ (modifiedFlag(), juce::var (true));
+    }
+
+    // A separator is refused in a typed name even where it would lead to a category folder.
+    EXPECT_FALSE (ProcessorPresetManager::isValidPresetName ("Halls/x"));
+
+    for (const auto& target : { juce::File ("~/x.orp"), juce::File ("/x.orp"), outside.getChildFile ("x.orp"),
+                                folder(), folder().getChildFile ("Halls") })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        EXPECT_FALSE (manager().savePreset (target));
+    }
+
+    EXPECT_EQ (TestUserFolders::snapshotHome(), snapshot);
+    EXPECT_FALSE (juce::File ("/x.orp").exists());
+    EXPECT_FALSE (juce::File ("/tmp/x.orp").exists());
+}
+
+TEST_F (PresetManagerTest, OrdinaryNamesAreAccepted)
+{
+    for (const auto name : { juce::String ("My Hall"), juce::String ("Hall 2 (dark)"), juce::String ("a.b"),
+                             juce::String ("x~"), juce::String::fromUTF8 ("Ünïcødé Hall"), juce::String (" padded "),
+                             juce::String ("-dash") })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (ProcessorPresetManager::isValidPresetName (name));
+        EXPECT_TRUE (manager().savePreset (preset (name)));
+        EXPECT_TRUE (preset (name).existsAsFile());
+        EXPECT_EQ (currentName(), name);
+    }
+}
+
+TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileTheNameAndTheFlag)
+{
+    const juce::String longName = juce::String::repeatedString ("n", 240);   // the file fits, its temporary does not
+
+    const struct Case
+    {
+        const char* what;
+        juce::String name;
+        std::function<std::function<void()>()> breakWriting;   // returns what repairs it
+    } cases[] = {
+        { "the disk fills up", "Keep", []
+          {
+              auto limit = std::make_shared<TestUserFolders::ScopedFileSizeLimit> (64);
+              return std::function<void()> ([limit]() mutable { limit.reset(); });
+          } },
+        { "a name too long for the temporary file", longName, [] { return std::function<void()> ([] {}); } },
+        { "a read-only folder", "Keep", [this]
+          {
+              folder().setReadOnly (true);
+              return std::function<void()> ([this] { folder().setReadOnly (false); });
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (juce::String (c.what) == "a read-only folder" && TestUserFolders::runningAsRoot())
+            continue;   // root writes into read-only folders; the other cases cover the failure
+
+        // The old preset, written directly: a long name leaves no room for a temporary file.
+        const auto file = preset (c.name);
+        juce::MemoryBlock oldContents;
+        processor->getStateInformation (oldContents);
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (out.write (oldContents.getData(), oldContents.getSize()));
+        }
+
+        setCurrent ("Previous", true);
+        setRaw (*processor, "decay", 77.0f);
+
+        bool saved;
+        {
+            auto repair = c.breakWriting();
+            saved = manager().savePreset (file);
+            repair();
+        }
+
+        EXPECT_FALSE (saved);
+        juce::MemoryBlock contents;
+        EXPECT_TRUE (file.loadFileAsData (contents));
+        EXPECT_EQ (contents, oldContents);
+        EXPECT_EQ (currentName(), "Previous");
+        EXPECT_EQ (modifiedFlag(), juce::var (true));
+        EXPECT_EQ (folder().findChildFiles (juce::File::findFilesAndDirectories, false),
+                   juce::Array<juce::File> { file }) << "no temporary file left behind";
+
+        file.deleteFile();
+    }
+}
+
+//==============================================================================
+TEST_F (PresetManagerTest, FilesThatAreNotPresetsChangeNothing)
+{
+    juce::MemoryBlock validBlock;
+    processor->getStateInformation (validBlock);
+
+    const auto header = [] (const char* magic, juce::uint32 length)
+    {
+        juce::MemoryBlock block (magic, 4);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (length);
+        block.append (&littleEndian, 4);
+        return block;
+    };
+
+    juce::MemoryBlock zeroLength = header ("VC2!", 0);
+    zeroLength.append ("<Parameters/>", 14);
+    juce::MemoryBlock negativeLength = header ("VC2!", 0x80000000u);
+    negativeLength.append ("<Parameters/>", 14);
+    juce::MemoryBlock wrongMagic (validBlock);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "text",            juce::MemoryBlock ("just some words\n", 16) },
+        { "empty",           juce::MemoryBlock() },
+        { "header only",     header ("VC2!", 20) },
+        { "zero length",     zeroLength },
+        { "negative length", negativeLength },
+        { "wrong magic",     wrongMagic },
+        { "other root",      stateBlock ("<Mappings><PARAM id=\"decay\" value=\"3\"/></Mappings>") },
+        { "broken xml",      [] { juce::MemoryBlock b ("VC2!\x0a\0\0\0<Parameters", 18); return b; }() },
+    };
+
+    setRaw (*processor, "decay", 42.0f);
+    setRaw (*processor, "wet_lock", 1.0f);
+    setCurrent ("Current", true);
+
+    for (const auto& [what, contents] : cases)
+    {
+        SCOPED_TRACE (what);
+        makeUndoableChange();
+        const auto file = preset (what);
+        ASSERT_TRUE (file.replaceWithData (contents.getData(), contents.getSize()) || contents.isEmpty());
+        ASSERT_TRUE (file.create().wasOk());
+        const auto before = allRawValues (*processor);
+
+        EXPECT_FALSE (manager().loadPresetFromFile (file));
+        manager().loadPresetInternal (file);
+
+        EXPECT_EQ (allRawValues (*processor), before);
+        EXPECT_EQ (currentName(), "Current");
+        EXPECT_EQ (modifiedFlag(), juce::var (true));
+        EXPECT_TRUE (processor->undoManager.canUndo());
+    }
+
+    // A lower-case root is a valid block.
+    const auto lowerCase = stateBlock ("<parameters><PARAM id=\"decay\" value=\"3\"/></parameters>");
+    ASSERT_TRUE (preset ("lower").replaceWithData (lowerCase.getData(), lowerCase.getSize()));
+    EXPECT_TRUE (manager().loadPresetFromFile (preset ("lower")));
+    EXPECT_EQ (rawValue (*processor, "decay"), 3.0f);
+    EXPECT_EQ (rawValue (*processor, "wet_lock"), 1.0f);
+}
+
+TEST_F (PresetManagerTest, BlocksWhoseTextIsNotUtf8AreRefused)
+{
+    // Each ends in a cut-off multi-byte sequence, which once made the XML parser read past the
+    // end of the text.
+    const juce::MemoryBlock blocks[] = {
+        juce::MemoryBlock ("VC2!\xa0\x0f\0\0<Parameters><PARA&amp;M=\"7\xff" "1></Par\xd7", 43),
+        juce::MemoryBlock ("VC2!\x11\0\0\0<Parameters a=\"\xe2\x82", 25),
+        juce::MemoryBlock ("VC2!\x15\0\0\0<Parameters/>\xf0\x9f\x98", 24),
+    };
+
+    setRaw (*processor, "decay", 42.0f);
+    setCurrent ("Current", true);
+    const auto before = allRawValues (*processor);
+    int index = 0;
+
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (index);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto file = preset ("broken " + juce::String (index++));
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        EXPECT_FALSE (manager().loadPresetFromFile (file));
+
+        EXPECT_EQ (allRawValues (*processor), before);
+        EXPECT_EQ (currentName(), "Current");
+    }
+}
+
+TEST_F (PresetManagerTest, AFolderIsNoPresetAndOpensNoChooser)
+{
+    int launches = 0;
+    manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest&, ProcessorPresetManager::ChooserCallback)
+    {
+        ++launches;
+    };
+
+    const auto subFolder = folder().getChildFile ("Halls.orp");
+    ASSERT_TRUE (subFolder.createDirectory());
+    setCurrent ("Current", true);
+    const auto before = allRawValues (*processor);
+
+    EXPECT_FALSE (manager().loadPresetFromFile (subFolder));
+    manager().loadPresetInternal (subFolder);
+
+    EXPECT_EQ (launches, 0);
+    EXPECT_EQ (allRawValues (*processor), before);
+    EXPECT_EQ (currentName(), "Current");
+}
+
+TEST_F (PresetManagerTest, AMissingPresetOpensTheChooserAndLoadsTheChosenFile)
+{
+    std::vector<ProcessorPresetManager::ChooserRequest> requests;
+    ProcessorPresetManager::ChooserCallback answer;
+
+    manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest& request,
+                                   ProcessorPresetManager::ChooserCallback callback)
+    {
+        requests.push_back (request);
+        answer = std::move (callback);
+    };
+
+    setRaw (*processor, "decay", 33.0f);
+    ASSERT_TRUE (manager().savePreset (preset ("Chosen")));
+    setRaw (*processor, "decay", 66.0f);
+    setCurrent ("Current", true);
+
+    for (const auto& missing : { preset ("Gone"), juce::File() })
+    {
+        SCOPED_TRACE (missing.getFullPathName());
+        requests.clear();
+        manager().loadPresetInternal (missing);
+
+        ASSERT_EQ (requests.size(), 1u);
+        EXPECT_EQ (requests[0].title, "Choose preset...");
+        EXPECT_EQ (requests[0].initialFolder, folder());
+        EXPECT_EQ (requests[0].filePattern, "*.orp");
+        EXPECT_EQ (requests[0].flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+
+        // Cancelled: nothing changes.
+        answer ({});
+        EXPECT_EQ (rawValue (*processor, "decay"), 66.0f);
+        EXPECT_EQ (currentName(), "Current");
+    }
+
+    answer ({ preset ("Chosen") });
+    EXPECT_EQ (rawValue (*processor, "decay"), 33.0f);
+    EXPECT_EQ (currentName(), "Chosen");
+
+    // An existing file loads at once, without the chooser.
+    requests.clear();
+    setRaw (*processor, "decay", 66.0f);
+    manager().loadPresetInternal (preset ("Chosen"));
+    EXPECT_TRUE (requests.empty());
+    EXPECT_EQ (rawValue (*processor, "decay"), 33.0f);
+}
+
+TEST_F (PresetManagerTest, AChooserAnsweredAfterThePluginIsGoneDoesNothing)
+{
+    ProcessorPresetManager::ChooserCallback answer;
+    manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest&, ProcessorPresetManager::ChooserCallback callback)
+    {
+        answer = std::move (callback);
+    };
+
+    const auto late = preset ("Late");
+    ASSERT_TRUE (manager().savePreset (late));
+    manager().loadPresetInternal (preset ("Gone"));
+    processor.reset();
+
+    answer ({ late });   // must not touch the destroyed manager
+    SUCCEED();
+}
