@@ -402,7 +402,7 @@ bool PluginValidator::run (std::ostream& out)
         { "counters see allocations and locks inside the plug-in",        &PluginValidator::checkCountersSeeInsideThePlugIn },
         { "load and unload 20 times",                                       &PluginValidator::checkLoadAndUnload },
         { "8 instances at once, each processing on its own thread",        &PluginValidator::checkManyInstancesOnTheirOwnThreads },
-        { "every sample rate and block size, varying and oversized blocks", &PluginValidator::checkSampleRatesAndBlockSizes },
+        { "every sample rate and block size, and block sizes varying within a run", &PluginValidator::checkSampleRatesAndBlockSizes },
         { "every parameter swept over its range in every mode",            &PluginValidator::checkParameterSweepsInEveryMode },
         { "automation inside a run in every mode",                         &PluginValidator::checkAutomationInEveryMode },
         { "freeze off, default decay: silence in gives silence out once the 5 s tail has passed", &PluginValidator::checkSilenceAfterTheTail },
