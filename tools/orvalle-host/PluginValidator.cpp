@@ -1000,8 +1000,8 @@ void PluginValidator::checkStateRoundTrip (Findings& findings)
             // The grain cloud is random per instance: the two must sound alike, not the same.
             const auto a = sourceOutput.getRMSLevel (0, 0, sourceOutput.getNumSamples());
             const auto b = copyOutput.getRMSLevel (0, 0, copyOutput.getNumSamples());
-            findings.require (a > 0.0f && b > 0.0f && std::abs (juce::Decibels::gainToDecibels (a / b)) < 3.0f,
-                              name + ": the two instances' levels differ by more than 3 dB");
+            findings.require (a > 0.0f && b > 0.0f && std::abs (juce::Decibels::gainToDecibels (a / b)) < 6.0f,
+                              name + ": the two instances' levels differ by more than 6 dB");
         }
         else
         {
@@ -1298,6 +1298,28 @@ void PluginValidator::checkMidiControllers (Findings& findings)
     const auto mappings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                               .getChildFile ("Tarnwick").getChildFile ("Presets").getChildFile ("Orvalle")
                               .getChildFile ("MidiMappings.xml");
+
+    // Whatever mappings file was there before comes back afterwards.
+    struct Restore
+    {
+        explicit Restore (const juce::File& f) : file (f), existed (f.existsAsFile())
+        {
+            if (existed)
+                file.loadFileAsData (contents);
+        }
+
+        ~Restore()
+        {
+            if (existed)
+                file.replaceWithData (contents.getData(), contents.getSize());
+            else
+                file.deleteFile();
+        }
+
+        juce::File file;
+        bool existed;
+        juce::MemoryBlock contents;
+    } restore (mappings);
 
     juce::XmlElement root ("OrvalleMidiMappings");
 

@@ -15,8 +15,11 @@ class HostedPlugin;
 // editor opened and closed while audio runs, bypass, the reported tail and MIDI controllers.
 //
 // Throughout, every block without MIDI is processed with the harness's allocation and lock
-// counters armed on its audio thread (tests/AllocationCounter.h, LockCounter.h), and the battery
-// ends with the verdict on them: no heap allocation, no release and no lock wait.
+// counters armed on its audio thread (tests/AllocationCounter.h, LockCounter.h), which count
+// apart what happens while the processor's own block step (OrvalleAudioProcessor::processBlock,
+// found by its symbol in the plug-in) is on the call stack. The battery ends with the verdict on
+// that step: no heap allocation, no release and no lock wait; the rest of the host's callback
+// (JUCE's VST3 hosting in the harness and JUCE's VST3 wrapper in the plug-in) is reported.
 class PluginValidator
 {
 public:
