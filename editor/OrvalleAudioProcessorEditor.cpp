@@ -1163,33 +1163,7 @@ void OrvalleAudioProcessorEditor::handleMidiLearnMenuResult (int result, juce::C
     if (result == 1)
         armMidiLearn (control, parameterID);
     else if (result == 3)
-        removeMidiMapping (parameterID);
-}
-
-void OrvalleAudioProcessorEditor::removeMidiMapping (const juce::String& parameterID)
-{
-    {
-        const juce::ScopedLock lock (audioProcessor.midiMappingLock);
-        auto& byParameter = audioProcessor.parameterToController;
-        auto& byController = audioProcessor.controllerToParameters;
-        const auto found = byParameter.find (parameterID);
-
-        if (found == byParameter.end())
-            return;
-
-        if (auto list = byController.find (found->second); list != byController.end())
-        {
-            auto& ids = list->second;
-            ids.erase (std::remove (ids.begin(), ids.end(), parameterID), ids.end());
-
-            if (ids.empty())
-                byController.erase (list);
-        }
-
-        byParameter.erase (found);
-    }
-
-    audioProcessor.saveMidiMappings();
+        audioProcessor.removeMidiMapping (parameterID);   // rewrites the file outside the lock
 }
 
 namespace
@@ -1223,10 +1197,11 @@ void OrvalleAudioProcessorEditor::armMidiLearn (juce::Component* control, const 
     label->setBounds (x, y, 180, 30);
     addAndMakeVisible (*label);
 
-    // The processor keeps this callback (and copies it on the audio thread): it holds the label
-    // weakly, so it never keeps a component alive or deletes one off the message thread. The
-    // processor calls it on the message thread, where the label is taken strongly again for the
-    // confirmation.
+    // The processor keeps this callback until the next arming or cancel, possibly longer than
+    // this editor lives: it holds the label weakly so that it never keeps a component alive
+    // beyond the editor. The processor reads and calls it on the message thread only (the audio
+    // thread posts just the identifier and controller number), where the label is taken strongly
+    // again for the confirmation.
     std::function<void (int)> onControllerLearned =
         [editor = EditorPointer (this), weakLabel = std::weak_ptr<juce::Label> (label)] (int controller)
     {
@@ -1252,10 +1227,10 @@ void OrvalleAudioProcessorEditor::armMidiLearn (juce::Component* control, const 
 
     juce::Timer::callAfterDelay (midiLearnTimeoutMilliseconds, [editor = EditorPointer (this), label]
     {
-        if (editor == nullptr || ! editor->audioProcessor.midiLearnActive.load())
+        // Lowering the flag with an exchange leaves a learn that the audio thread has just taken
+        // to its completion: its target and callback are cleared only when this call disarmed it.
+        if (editor == nullptr || ! editor->audioProcessor.midiLearnActive.exchange (false))
             return;
-
-        editor->audioProcessor.midiLearnActive = false;
 
         {
             const juce::ScopedLock lock (editor->audioProcessor.midiMappingLock);

@@ -231,7 +231,6 @@ private:
     void onAboutClicked();
 
     void armMidiLearn (juce::Component* control, const juce::String& parameterID);
-    void removeMidiMapping (const juce::String& parameterID);
 
     bool midiLearnMenuShowing = false;   // a menu drawn with midiLearnMenuLookAndFeel is open
     juce::Image scaledBackground;        // backgroundImage's window part at the window's size

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+#include "presets/DiceButton.h"
+#include "presets/HeartButton.h"
+#include "presets/ModernPresetSelector.h"
+#include "presets/RedoButton.h"
+#include "presets/UndoButton.h"
+
+class ProcessorPresetManager;
+
+// The first preset file named `name` anywhere below `root`, in the order the file system lists
+// them; an empty File when there is none. Symbolic links are followed, but never round a cycle.
+juce::File findPresetFile (const juce::File& root, const juce::String& name, const juce::String& extension);
+
+// Appends every preset file below `folder` in previous/next order: depth first, each folder's
+// sub-folders (sorted by path, ignoring case) before its own files (sorted the same way).
+// A folder reached again through a symbolic link is skipped, so link cycles end.
+void collectPresetFiles (const juce::File& folder, const juce::String& extension, std::vector<juce::File>& list);
+
+// The editor's preset bar: undo, redo, dice and heart buttons and the preset selector with its
+// menu, over the processor's preset store. Message thread only.
+class ModernPresetSelectorWrapper : public juce::Component,
+                                   private juce::Timer
+{
+public:
+    // `presetManagerToUse` is the processor's ProcessorPresetManager.
+    ModernPresetSelectorWrapper (void* presetManagerToUse, juce::UndoManager* undoManagerToUse,
+                                 std::function<void()> onChangeToUse = {});
+    ~ModernPresetSelectorWrapper() override;
+
+    void resized() override;
+
+    void refreshPresetList();
+    int findCurrentPresetIndex (const std::vector<juce::File>& list) const;
+
+    // The preset actions; the editor's PREV, NEXT, SAVE and DELETE buttons call them.
+    void onPreviousPresetClicked();
+    void onNextPresetClicked();
+    void onSavePresetClicked();
+    void onDeletePresetClicked();
+
+    void handlePresetChosen (const juce::File& file);
+    void handleHeartClicked();
+    void setupHeartClickHandler();
+    void handleUndoClicked();
+    void handleRedoClicked();
+    void handleDiceClicked();
+
+    // Sets 34 parameters to random values within fixed ranges as one undoable step and marks the
+    // current preset as modified.
+    void randomiseParameters();
+
+    // The file of the preset the bar shows as current, or an empty File. It is the file last
+    // loaded or saved through the bar while it still carries the current name; else the entry the
+    // selector marks; else the first file of that name in the presets tree.
+    juce::File getCurrentPresetFile() const;
+
+    ModernPresetSelector selector;
+    UndoButton undoButton;
+    RedoButton redoButton;
+    DiceButton diceButton;
+    HeartButton heartButton;
+    ProcessorPresetManager* presetManager = nullptr;
+    juce::UndoManager* undoManager = nullptr;
+    std::function<void()> onChange;
+    juce::String lastDisplayText;
+    juce::String rememberedPresetPath;
+    juce::Random random;
+
+private:
+    void timerCallback() override;
+    void stepPreset (int direction);
+    juce::String currentPresetName() const;
+    void showMessage (const juce::String& title, const juce::String& message);
+
+    // The file last loaded or saved through the bar, to tell apart presets of the same name.
+    juce::File selectedPresetFile;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModernPresetSelectorWrapper)
+};

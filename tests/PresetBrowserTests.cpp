@@ -1,0 +1,680 @@
+#include "tests/ControlsTestSupport.h"
+#include "tests/TestUserFolders.h"
+
+#include "controls/CustomDialogWindow.h"
+#include "controls/ModernStyledDialog.h"
+#include "presets/ModernPresetSelectorWrapper.h"
+#include "processor/OrvalleAudioProcessor.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace ControlsTestSupport;
+
+namespace
+{
+    ModernStyledDialog* findShownDialog()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<CustomDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (window->isCurrentlyModal (false))
+                    return dynamic_cast<ModernStyledDialog*> (window->getContent());
+
+        return nullptr;
+    }
+
+    // Answers the dialogs an action shows, one answer per dialog, in order. A poll running in each
+    // dialog's own message loop finds every new dialog, records its title and answers it; a dialog
+    // beyond the script is closed and recorded as unexpected.
+    struct DialogScript
+    {
+        using Answer = std::function<void (ModernStyledDialog&)>;
+
+        void then (Answer answer)   { state->answers.push_back (std::move (answer)); }
+
+        static Answer confirmWith (const juce::String& text)
+        {
+            return [text] (ModernStyledDialog& d)
+            {
+                d.getTextField().setText (text, false);
+                d.getConfirmButton().triggerClick();
+            };
+        }
+
+        static Answer confirm()   { return [] (ModernStyledDialog& d) { d.getConfirmButton().triggerClick(); }; }
+        static Answer cancel()    { return [] (ModernStyledDialog& d) { d.getCancelButton().triggerClick(); }; }
+
+        void run (std::function<void()> action)
+        {
+            state->done = state->stopped = false;
+            juce::MessageManager::callAsync ([s = state] { poll (s); });
+            action();
+            state->done = true;
+
+            // Let the poll see the end, so no pending call outlives the test.
+            while (! state->stopped)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_EQ (state->next, state->answers.size()) << "dialogs left unanswered";
+            EXPECT_TRUE (state->unexpected.isEmpty()) << state->unexpected.joinIntoString (", ");
+        }
+
+        const juce::StringArray& titles() const   { return state->titles; }
+
+    private:
+        struct State
+        {
+            std::vector<Answer> answers;
+            size_t next = 0;
+            juce::StringArray titles, unexpected;
+            juce::Component::SafePointer<ModernStyledDialog> last;
+            bool done = false, stopped = false;
+        };
+
+        static void poll (std::shared_ptr<State> s)
+        {
+            if (s->done)
+            {
+                s->stopped = true;
+                return;
+            }
+
+            auto* dialog = findShownDialog();
+
+            if (dialog != nullptr && dialog != s->last.getComponent())
+            {
+                s->last = dialog;
+                s->titles.add (dialog->getTitleLabel().getText());
+
+                if (s->next < s->answers.size())
+                {
+                    s->answers[s->next++] (*dialog);
+                }
+                else
+                {
+                    s->unexpected.add (dialog->getTitleLabel().getText());
+                    dialog->getCloseButton().triggerClick();
+                }
+            }
+
+            juce::Timer::callAfterDelay (10, [s] { poll (s); });
+        }
+
+        std::shared_ptr<State> state = std::make_shared<State>();
+    };
+
+    void writePicture (juce::Component& component, const juce::String& name)
+    {
+        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile ("presets");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (snapshot (component, {}), out)) << name;
+    }
+
+    struct PresetBrowser : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! hasDisplay())
+                GTEST_SKIP() << "needs a display (run under xvfb-run)";
+
+            TestUserFolders::removeUserFiles();
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            window.addToDesktop (0);
+            window.setVisible (true);
+        }
+
+        void TearDown() override
+        {
+            bar.reset();
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+        }
+
+        ProcessorPresetManager& manager()   { return processor->presetManager; }
+        juce::File folder()                 { return manager().presetsFolder; }
+
+        juce::File preset (const juce::String& relativePath)
+        {
+            return folder().getChildFile (relativePath + manager().fileExtension);
+        }
+
+        // A real preset file at the path (relative, without extension), written by the store.
+        juce::File makePreset (const juce::String& relativePath)
+        {
+            const auto file = preset (relativePath);
+            file.getParentDirectory().createDirectory();
+            EXPECT_TRUE (manager().savePreset (file)) << relativePath;
+            setCurrent ({}, false);
+            return file;
+        }
+
+        void setCurrent (const juce::String& name, bool modified)
+        {
+            processor->parameters.state.setProperty (manager().currentPresetId, name, nullptr);
+            processor->parameters.state.setProperty (manager().modifiedFlagId, modified, nullptr);
+        }
+
+        juce::String currentName()   { return processor->parameters.state.getProperty (manager().currentPresetId); }
+
+        ModernPresetSelectorWrapper& makeBar()
+        {
+            bar = std::make_unique<ModernPresetSelectorWrapper> (&processor->presetManager, &processor->undoManager);
+            bar->setBounds (20, 20, 880, 90);
+            window.addAndMakeVisible (*bar);
+            bar->selector.parentEditor = &window;
+            return *bar;
+        }
+
+        std::vector<juce::String> categoryNames()
+        {
+            std::vector<juce::String> names;
+            for (const auto& c : bar->selector.categories)
+                names.push_back (c.name);
+            return names;
+        }
+
+        const PresetCategory* category (const juce::String& name)
+        {
+            for (const auto& c : bar->selector.categories)
+                if (c.name == name)
+                    return &c;
+            return nullptr;
+        }
+
+        float raw (const char* id)   { return processor->parameters.getRawParameterValue (id)->load(); }
+
+        std::unique_ptr<OrvalleAudioProcessor> processor;
+        Host window { 940, 600 };
+        std::unique_ptr<ModernPresetSelectorWrapper> bar;
+    };
+
+    std::vector<juce::String> relativePaths (const std::vector<juce::File>& files, const juce::File& root)
+    {
+        std::vector<juce::String> paths;
+        for (const auto& f : files)
+            paths.push_back (f.getRelativePathFrom (root));
+        return paths;
+    }
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, CategoriesListFavoritesUserThenFoldersWhileIndicesRunFavoritesFoldersUser)
+{
+    makePreset ("Root1");
+    makePreset ("Root2");
+    const auto hallA = makePreset ("Halls/HallA");
+    makePreset ("Halls/HallB");
+    makePreset ("Plates/PlateA");
+    makePreset ("Halls/Deep/Buried");         // deeper: in no category
+    folder().getChildFile ("Empty").createDirectory();   // no preset: no category
+    makePreset ("My.Set/Dotted");
+    manager().favorites->toggleFavorite (hallA);
+
+    makeBar();
+
+    EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "Favorites", "User", "Halls", "My", "Plates" }));
+    EXPECT_EQ (category ("Favorites")->presetIndices, (std::vector<int> { 0 }));
+    EXPECT_EQ (category ("Halls")->presetIndices, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (category ("My")->presetIndices, (std::vector<int> { 3 }));
+    EXPECT_EQ (category ("Plates")->presetIndices, (std::vector<int> { 4 }));
+    EXPECT_EQ (category ("User")->presetIndices, (std::vector<int> { 5, 6 }));
+    EXPECT_EQ (category ("Halls")->presetNames, juce::StringArray ("HallA", "HallB"));
+    EXPECT_EQ (bar->selector.selectedIndex, -1);
+    EXPECT_EQ (bar->selector.displayText, "Select Preset");
+
+    // A favourite lying in "Halls" is selected through its Halls entry; the heart is lit.
+    setCurrent ("HallA", false);
+    bar->refreshPresetList();
+    EXPECT_EQ (bar->selector.selectedIndex, 1);
+    EXPECT_TRUE (bar->heartButton.isFavorite);
+
+    // Names match exactly, letter case counts.
+    setCurrent ("halla", false);
+    bar->refreshPresetList();
+    EXPECT_EQ (bar->selector.selectedIndex, -1);
+    EXPECT_FALSE (bar->heartButton.isFavorite);
+
+    // The dice's mark follows the name; the match ignores it.
+    setCurrent ("Root2", true);
+    bar->refreshPresetList();
+    EXPECT_EQ (bar->selector.displayText, "Root2*");
+    EXPECT_EQ (bar->selector.selectedIndex, 6);
+}
+
+TEST_F (PresetBrowser, LayoutGivesFourSquareButtonsAndTheRestToTheSelector)
+{
+    auto& b = makeBar();
+    b.setSize (880, 90);
+    EXPECT_EQ (b.undoButton.getBounds(), juce::Rectangle<int> (0, 0, 90, 90));
+    EXPECT_EQ (b.redoButton.getBounds(), juce::Rectangle<int> (90, 0, 90, 90));
+    EXPECT_EQ (b.diceButton.getBounds(), juce::Rectangle<int> (180, 0, 90, 90));
+    EXPECT_EQ (b.heartButton.getBounds(), juce::Rectangle<int> (270, 0, 90, 90));
+    EXPECT_EQ (b.selector.getBounds(), juce::Rectangle<int> (360, 0, 520, 90));
+
+    b.setSize (200, 90);   // too narrow: the later buttons shrink, the selector gets nothing
+    EXPECT_EQ (b.diceButton.getBounds(), juce::Rectangle<int> (180, 0, 20, 90));
+    EXPECT_EQ (b.heartButton.getWidth(), 0);
+    EXPECT_EQ (b.selector.getWidth(), 0);
+}
+
+TEST_F (PresetBrowser, NextAndPreviousWalkTheWholeTreeDepthFirstAndWrap)
+{
+    makePreset ("B/b1");
+    makePreset ("A/a2");
+    makePreset ("A/a1");
+    makePreset ("A/Deep/d1");
+    makePreset ("r1");
+
+    std::vector<juce::File> list;
+    collectPresetFiles (folder(), manager().fileExtension, list);
+    EXPECT_EQ (relativePaths (list, folder()),
+               (std::vector<juce::String> { "A/Deep/d1.orp", "A/a1.orp", "A/a2.orp", "B/b1.orp", "r1.orp" }));
+
+    auto& b = makeBar();
+    processor->undoManager.beginNewTransaction();
+    processor->parameters.state.setProperty ("probe", 1, &processor->undoManager);
+
+    juce::StringArray walked;
+    for (int i = 0; i < 6; ++i)
+    {
+        b.onNextPresetClicked();
+        walked.add (currentName());
+    }
+
+    EXPECT_EQ (walked, juce::StringArray ({ "d1", "a1", "a2", "b1", "r1", "d1" }));
+    EXPECT_FALSE (processor->undoManager.canUndo());   // loading clears the history
+
+    b.onPreviousPresetClicked();
+    EXPECT_EQ (currentName(), "r1");   // previous from the first goes to the last
+
+    // With no current preset at all, previous starts at the last file and next at the first.
+    b.rememberedPresetPath = {};
+    setCurrent ({}, false);
+    b.onPreviousPresetClicked();
+    EXPECT_EQ (currentName(), "r1");
+    b.rememberedPresetPath = {};
+    setCurrent ({}, false);
+    b.onNextPresetClicked();
+    EXPECT_EQ (currentName(), "d1");
+
+    // A save under a new name leaves the remembered position: next continues after d1.
+    DialogScript script;
+    script.then (DialogScript::confirmWith ("Zz Saved"));
+    script.run ([&] { b.onSavePresetClicked(); });
+    EXPECT_EQ (currentName(), "Zz Saved");
+    b.onNextPresetClicked();
+    EXPECT_EQ (currentName(), "a1");
+}
+
+TEST_F (PresetBrowser, SymbolicLinkCyclesEndTheScans)
+{
+    makePreset ("A/a1");
+    makePreset ("r1");
+    ASSERT_TRUE (folder().createSymbolicLink (folder().getChildFile ("A/up"), true));
+    ASSERT_TRUE (folder().getChildFile ("A").createSymbolicLink (folder().getChildFile ("A/self"), true));
+    ASSERT_TRUE (folder().getChildFile ("A").createSymbolicLink (folder().getChildFile ("Loop"), true));
+
+    std::vector<juce::File> list;
+    collectPresetFiles (folder(), manager().fileExtension, list);
+    std::map<juce::String, int> names;
+    for (const auto& f : list)
+        ++names[f.getFileNameWithoutExtension()];
+    EXPECT_EQ (names, (std::map<juce::String, int> { { "a1", 1 }, { "r1", 1 } }));
+
+    EXPECT_EQ (findPresetFile (folder(), "missing", manager().fileExtension), juce::File());
+    EXPECT_TRUE (findPresetFile (folder(), "a1", manager().fileExtension).existsAsFile());
+
+    auto& b = makeBar();
+    b.onNextPresetClicked();
+    b.onNextPresetClicked();
+    b.onNextPresetClicked();
+    EXPECT_EQ (currentName(), "a1");
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, SaveTrimsTheNameAndAsksBeforeReplacing)
+{
+    auto& b = makeBar();
+
+    DialogScript first;
+    first.then ([] (ModernStyledDialog& d)
+    {
+        EXPECT_EQ (d.getTextField().getText(), "New Preset");
+        d.getTextField().setText ("  Pad \t", false);
+        d.getConfirmButton().triggerClick();
+    });
+    first.run ([&] { b.onSavePresetClicked(); });
+    EXPECT_TRUE (first.titles()[0].equalsIgnoreCase ("Save Preset"));
+
+    const auto pad = preset ("Pad");
+    ASSERT_TRUE (pad.existsAsFile());
+    EXPECT_EQ (currentName(), "Pad");
+    EXPECT_EQ (b.selector.displayText, "Pad");
+    const auto contents = [&pad]
+    {
+        juce::MemoryBlock block;
+        pad.loadFileAsData (block);
+        return block;
+    };
+    const auto original = contents();
+
+    processor->parameters.getParameter ("decay")->setValueNotifyingHost (0.9f);
+
+    // Same name, replacement declined: the file stays as it was.
+    DialogScript declined;
+    declined.then (DialogScript::confirmWith ("Pad"));
+    declined.then ([] (ModernStyledDialog& d)
+    {
+        EXPECT_TRUE (d.getMessageLabel().getText().contains ("A preset named \"Pad\" already exists."));
+        d.getCancelButton().triggerClick();
+    });
+    declined.run ([&] { b.onSavePresetClicked(); });
+    ASSERT_EQ (declined.titles().size(), 2);
+    EXPECT_TRUE (declined.titles()[1].equalsIgnoreCase ("Overwrite Preset?"));
+    EXPECT_EQ (contents(), original);
+
+    // Accepted: the file now holds the new state.
+    DialogScript accepted;
+    accepted.then (DialogScript::confirmWith ("Pad"));
+    accepted.then (DialogScript::confirm());
+    accepted.run ([&] { b.onSavePresetClicked(); });
+    EXPECT_NE (contents(), original);
+
+    // Cancelling the name dialog writes nothing.
+    const auto before = TestUserFolders::snapshotHome();
+    DialogScript cancelled;
+    cancelled.then (DialogScript::cancel());
+    cancelled.run ([&] { b.onSavePresetClicked(); });
+    EXPECT_EQ (TestUserFolders::snapshotHome(), before);
+}
+
+TEST_F (PresetBrowser, RejectedNamesAreExplainedAndWriteNothing)
+{
+    auto& b = makeBar();
+    makePreset ("Keep");
+    setCurrent ("Keep", false);
+    const auto before = TestUserFolders::snapshotHome();
+
+    for (auto* name : { "", "   ", ".", "..", "../Escape", ".hidden", "~home", "a/b", "a\\b", "tab\there", "bell\x07",
+                        "/abs", " ../up " })
+    {
+        DialogScript script;
+        script.then (DialogScript::confirmWith (name));
+        script.then ([first = juce::String (name).isEmpty()] (ModernStyledDialog& d)
+        {
+            if (first)
+                writePicture (*d.getTopLevelComponent(), "preset-invalid-name-dialog");
+
+            d.getConfirmButton().triggerClick();
+        });
+        script.run ([&] { b.onSavePresetClicked(); });
+
+        ASSERT_EQ (script.titles().size(), 2) << name;
+        EXPECT_TRUE (script.titles()[1].equalsIgnoreCase ("Invalid Name")) << name;
+        EXPECT_EQ (TestUserFolders::snapshotHome(), before) << name;
+        EXPECT_EQ (currentName(), "Keep");
+    }
+}
+
+TEST_F (PresetBrowser, FailedSaveIsShownAndKeepsTheOldName)
+{
+    auto& b = makeBar();
+    const auto old = makePreset ("Old");
+    setCurrent ("Old", false);
+    b.refreshPresetList();
+
+    DialogScript script;
+    script.then (DialogScript::confirmWith ("Too Big"));
+    script.then (DialogScript::confirm());
+
+    {
+        TestUserFolders::ScopedFileSizeLimit limit (16);
+        script.run ([&] { b.onSavePresetClicked(); });
+    }
+
+    ASSERT_EQ (script.titles().size(), 2);
+    EXPECT_TRUE (script.titles()[1].equalsIgnoreCase ("Save Failed"));
+    EXPECT_FALSE (preset ("Too Big").exists());
+    EXPECT_EQ (currentName(), "Old");
+    EXPECT_EQ (b.selector.displayText, "Old");
+}
+
+TEST_F (PresetBrowser, BarDeletedWhileTheSaveDialogIsOpenIsNotTouched)
+{
+    makeBar();
+
+    DialogScript script;
+    script.then ([this] (ModernStyledDialog& d)
+    {
+        bar.reset();   // the host closes the editor while the dialog waits
+        d.getTextField().setText ("Orphan", false);
+        d.getConfirmButton().triggerClick();
+    });
+
+    auto* raw = bar.get();
+    script.run ([raw] { raw->onSavePresetClicked(); });
+
+    EXPECT_EQ (bar, nullptr);
+    EXPECT_FALSE (preset ("Orphan").exists());
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, DeleteRemovesTheSelectedPresetsOwnFile)
+{
+    const auto hallBig = makePreset ("Halls/Big");
+    const auto rootBig = makePreset ("Big");
+    manager().favorites->toggleFavorite (hallBig);
+    auto& b = makeBar();
+
+    // Chosen in the menu: the Halls one, even though the root one is met first by name.
+    b.handlePresetChosen (hallBig);
+    EXPECT_EQ (b.getCurrentPresetFile(), hallBig);
+    EXPECT_TRUE (b.heartButton.isFavorite);
+
+    b.onDeletePresetClicked();
+    EXPECT_FALSE (hallBig.exists());
+    EXPECT_TRUE (rootBig.existsAsFile());
+    EXPECT_EQ (currentName(), "");
+    EXPECT_EQ (b.selector.displayText, "Select Preset");
+    EXPECT_TRUE (manager().favorites->favoritesFile.loadFileAsString().contains ("Big"));   // entry kept
+
+    // With no current preset, delete does nothing.
+    b.onDeletePresetClicked();
+    EXPECT_TRUE (rootBig.existsAsFile());
+
+    // A name set from outside (host state) with two files: the one the selector marks goes.
+    makePreset ("Halls/Big");
+    setCurrent ("Big", false);
+    b.refreshPresetList();
+    EXPECT_EQ (b.getCurrentPresetFile(), rootBig);
+    b.onDeletePresetClicked();
+    EXPECT_FALSE (rootBig.exists());
+    EXPECT_TRUE (hallBig.existsAsFile());
+
+    // A preset in a deeper folder belongs to no category: it is found through the whole tree.
+    const auto buried = makePreset ("Halls/Deep/Buried");
+    setCurrent ("Buried", false);
+    b.refreshPresetList();
+    EXPECT_EQ (b.selector.selectedIndex, -1);
+    b.onDeletePresetClicked();
+    EXPECT_FALSE (buried.exists());
+    EXPECT_EQ (b.selector.displayText, "Select Preset");
+}
+
+TEST_F (PresetBrowser, FailedDeleteKeepsNameAndList)
+{
+    if (TestUserFolders::runningAsRoot())
+        GTEST_SKIP() << "root deletes from read-only folders";
+
+    const auto file = makePreset ("Locked/Stay");
+    auto& b = makeBar();
+    b.handlePresetChosen (file);
+    file.getParentDirectory().setReadOnly (true);
+
+    b.onDeletePresetClicked();
+    file.getParentDirectory().setReadOnly (false);
+
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (currentName(), "Stay");
+    EXPECT_EQ (b.selector.displayText, "Stay");
+    ASSERT_NE (category ("Locked"), nullptr);
+}
+
+TEST_F (PresetBrowser, HeartTogglesTheCurrentPresetsFavourite)
+{
+    const auto pad = makePreset ("Pads/Pad");
+    auto& b = makeBar();
+
+    b.heartButton.onClick();   // no current preset: nothing
+    EXPECT_TRUE (manager().favorites->getFavoriteFiles().isEmpty());
+
+    b.handlePresetChosen (pad);
+    b.heartButton.onClick();
+    EXPECT_TRUE (manager().favorites->isFavorite (pad));
+    EXPECT_TRUE (b.heartButton.isFavorite);
+    EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "Favorites", "Pads" }));
+
+    b.heartButton.onClick();
+    EXPECT_FALSE (manager().favorites->isFavorite (pad));
+    EXPECT_FALSE (b.heartButton.isFavorite);
+    EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "Pads" }));
+}
+
+//==============================================================================
+TEST_F (PresetBrowser, UndoAndRedoButtonsFollowTheUndoManager)
+{
+    auto& b = makeBar();
+    auto& undo = processor->undoManager;
+    auto& tree = processor->parameters.state;
+
+    EXPECT_FALSE (b.undoButton.isEnabled());
+    EXPECT_FALSE (b.redoButton.isEnabled());
+
+    // A click on a disabled button does nothing.
+    undo.beginNewTransaction();
+    tree.setProperty ("probe", 1, &undo);
+    b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
+    EXPECT_EQ ((int) tree.getProperty ("probe"), 1);
+
+    pumpMessages (250);
+    EXPECT_TRUE (b.undoButton.isEnabled());
+    EXPECT_FALSE (b.redoButton.isEnabled());
+
+    // Released outside: no click.
+    b.undoButton.mouseUp (mouseEvent (b.undoButton, { 100.0f, 10.0f }));
+    EXPECT_EQ ((int) tree.getProperty ("probe"), 1);
+
+    b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
+    EXPECT_FALSE (tree.hasProperty ("probe"));
+    pumpMessages (250);
+    EXPECT_FALSE (b.undoButton.isEnabled());
+    EXPECT_TRUE (b.redoButton.isEnabled());
+
+    b.redoButton.mouseUp (mouseEvent (b.redoButton, { 10.0f, 10.0f }));
+    EXPECT_EQ ((int) tree.getProperty ("probe"), 1);
+    pumpMessages (250);
+    EXPECT_TRUE (b.undoButton.isEnabled());
+    EXPECT_FALSE (b.redoButton.isEnabled());
+}
+
+TEST_F (PresetBrowser, DiceStaysInItsRangesAndHitsItsOdds)
+{
+    auto& b = makeBar();
+    b.random.setSeed (1234);
+
+    const int rolls = 3000;
+    std::map<juce::String, int> hits;
+    std::set<int> modes;
+
+    const auto isWhole = [] (float v) { return v == std::floor (v); };
+    struct Range { const char* id; float low, high; bool whole; };
+    const Range ranges[] = {
+        { "decay", 25, 85, true }, { "size", 0, 80, true }, { "mix", 15, 55, true }, { "damping", 20, 75, true },
+        { "predelay", 0, 35, true }, { "width", 60, 100, true }, { "stereo_drift", 25, 75, true }, { "sync_rate", 0, 6, true },
+        { "mode_knob", 40, 95, false }, { "mod_rate", 30, 85, false }, { "mod_depth", 10, 45, false },
+        { "mod_amount", 50, 90, false }, { "mod_pan", 40, 85, false }, { "damp_hf_freq", 30, 75, false },
+        { "damp_hf_shelf", 60, 100, false }, { "damp_lf_freq", 40, 80, false }, { "damp_lf_mult", 70, 100, false },
+        { "diff_early", 70, 100, false }, { "diff_late", 70, 100, false }, { "grain_density", 8, 50, false },
+        { "grain_scatter", 30, 80, false }, { "grain_pitch", 0, 60, false }, { "grain_blend", 25, 65, false },
+    };
+
+    for (int i = 0; i < rolls; ++i)
+    {
+        b.randomiseParameters();
+        modes.insert ((int) raw ("mode"));
+        hits["color"] += raw ("color") > 0.5f;
+        hits["tempo_sync"] += raw ("tempo_sync") > 0.5f;
+
+        const auto pitch = raw ("pitch");
+        if (pitch == 50.0f)
+            ++hits["pitch50"];
+        else
+            EXPECT_TRUE (isWhole (pitch) && pitch >= 53.0f && pitch <= 68.0f) << pitch;
+
+        for (auto* band : { "eq_100", "eq_250", "eq_630", "eq_1k6", "eq_4k", "eq_8k", "eq_16k" })
+        {
+            const auto gain = raw (band);
+            if (gain == 0.0f)
+                ++hits["eqZero"];
+            EXPECT_TRUE (gain >= -4.0f && gain <= 4.0f) << band << " " << gain;
+        }
+
+        for (const auto& r : ranges)
+        {
+            const auto v = raw (r.id);
+            EXPECT_TRUE (v >= r.low - 0.01f && v <= r.high + 0.01f && (! r.whole || isWhole (v))) << r.id << " " << v;
+        }
+    }
+
+    EXPECT_EQ (modes, (std::set<int> { 0, 1, 2 }));
+    EXPECT_NEAR (hits["color"] / (double) rolls, 0.15, 0.03);
+    EXPECT_NEAR (hits["tempo_sync"] / (double) rolls, 0.20, 0.03);
+    EXPECT_NEAR (hits["pitch50"] / (double) rolls, 0.70, 0.03);
+    EXPECT_NEAR (hits["eqZero"] / (7.0 * rolls), 0.60, 0.02);
+
+    // The dice leaves these alone.
+    const auto& defaults = processor->parameters;
+    for (auto* id : { "bypass", "freeze", "wet_lock", "inputGain", "outputGain", "hpFilter", "lpFilter" })
+    {
+        auto* p = defaults.getParameter (id);
+        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
+    }
+}
+
+TEST_F (PresetBrowser, OneUndoTakesBackTheWholeRollAndTheNameShowsTheMark)
+{
+    auto& b = makeBar();
+    pumpMessages (150);
+
+    std::map<juce::String, float> before;
+    for (auto* p : processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            before[ranged->paramID] = ranged->getValue();
+
+    // With no preset loaded the selector shows a lone mark.
+    b.randomiseParameters();
+    pumpMessages (300);
+    EXPECT_EQ (b.selector.displayText, "*");
+    EXPECT_EQ (processor->undoManager.getUndoDescription(), "Dice Randomize");
+    EXPECT_TRUE (b.undoButton.isEnabled());
+
+    int changed = 0;
+    for (auto& [id, value] : before)
+        changed += processor->parameters.getParameter (id)->getValue() != value;
+    EXPECT_GE (changed, 25);
+
+    b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
+    pumpMessages (150);
+
+    for (auto& [id, value] : before)
+        EXPECT_FLOAT_EQ (processor->parameters.getParameter (id)->getValue(), value) << id;
+
+    setCurrent ("Hall", false);
+    b.randomiseParameters();
+    pumpMessages (300);
+    EXPECT_EQ (b.selector.displayText, "Hall*");
+}
