@@ -1,8 +1,12 @@
 #include "tests/AllocationCounter.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include <execinfo.h>
 
 // Where the C library allows it (glibc, no address or thread sanitizer, which bring their own
 // allocator), malloc and its family are replaced as well, so that allocations made straight
@@ -39,9 +43,59 @@ namespace
     thread_local bool armed = false;
     thread_local std::size_t allocations = 0;
     thread_local std::size_t releases = 0;
+    thread_local std::size_t watchedAllocations = 0;
+    thread_local std::size_t watchedReleases = 0;
+    thread_local bool walkingTheStack = false;
 
-    void countAllocation() noexcept   { if (armed) ++allocations; }
-    void countRelease() noexcept      { if (armed) ++releases; }
+    std::atomic<std::uintptr_t> watchedBegin { 0 }, watchedEnd { 0 };
+
+    // Whether the watched code is on this thread's call stack. Whatever the walk itself
+    // allocates is not counted.
+    bool isInsideWatchedCode() noexcept
+    {
+        const auto begin = watchedBegin.load (std::memory_order_relaxed);
+        const auto end = watchedEnd.load (std::memory_order_relaxed);
+
+        if (begin >= end)
+            return false;
+
+        walkingTheStack = true;
+        void* frames[128];
+        const auto numFrames = backtrace (frames, 128);
+        walkingTheStack = false;
+
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto address = reinterpret_cast<std::uintptr_t> (frames[i]);
+
+            if (address >= begin && address < end)
+                return true;
+        }
+
+        return false;
+    }
+
+    void countAllocation() noexcept
+    {
+        if (! armed || walkingTheStack)
+            return;
+
+        ++allocations;
+
+        if (isInsideWatchedCode())
+            ++watchedAllocations;
+    }
+
+    void countRelease() noexcept
+    {
+        if (! armed || walkingTheStack)
+            return;
+
+        ++releases;
+
+        if (isInsideWatchedCode())
+            ++watchedReleases;
+    }
 
    #if ORVALLE_COUNT_MALLOC
     void* systemMalloc (std::size_t size) noexcept                        { return __libc_malloc (size); }
@@ -106,6 +160,8 @@ void AllocationCounter::arm() noexcept
 {
     allocations = 0;
     releases = 0;
+    watchedAllocations = 0;
+    watchedReleases = 0;
     armed = true;
 }
 
@@ -113,6 +169,19 @@ void AllocationCounter::disarm() noexcept                    { armed = false; }
 bool AllocationCounter::isArmed() noexcept                   { return armed; }
 std::size_t AllocationCounter::getAllocationCount() noexcept { return allocations; }
 std::size_t AllocationCounter::getReleaseCount() noexcept    { return releases; }
+
+void AllocationCounter::watchCallsInto (const void* begin, const void* end) noexcept
+{
+    // The first stack walk loads the unwinder; done here, it never happens while armed.
+    void* frames[4];
+    backtrace (frames, 4);
+
+    watchedBegin.store (reinterpret_cast<std::uintptr_t> (begin));
+    watchedEnd.store (reinterpret_cast<std::uintptr_t> (end));
+}
+
+std::size_t AllocationCounter::getWatchedAllocationCount() noexcept   { return watchedAllocations; }
+std::size_t AllocationCounter::getWatchedReleaseCount() noexcept      { return watchedReleases; }
 
 bool AllocationCounter::countsMalloc() noexcept
 {

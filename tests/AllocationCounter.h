@@ -28,6 +28,16 @@ public:
     // the C++ operators (not under a sanitizer, which brings its own allocator).
     static bool countsMalloc() noexcept;
 
+    // A program that loads libraries can tell what one piece of code allocates from the rest:
+    // allocations and releases counted while code in [begin, end) is on the call stack (a loaded
+    // plug-in's code, or one function of it) are also counted apart. Finding that out walks the
+    // stack, so only what is counted while armed pays for it. An empty range watches nothing.
+    static void watchCallsInto (const void* begin, const void* end) noexcept;
+
+    // Counted on this thread since the last arm() with the watched code on the call stack.
+    static std::size_t getWatchedAllocationCount() noexcept;
+    static std::size_t getWatchedReleaseCount() noexcept;
+
     // Arms for its lifetime.
     class ScopedArm
     {

@@ -78,7 +78,8 @@ namespace
         using Line = HostCommandLine;
 
         static const std::vector<Option> options {
-            { "--plugin",      everyCommand, [] (Line& l, const juce::String& v) { l.pluginPath = v; } },
+            { "--plugin",      { Command::list, Command::set, Command::render, Command::screenshot, Command::validate },
+              [] (Line& l, const juce::String& v) { l.pluginPath = v; } },
             { "--load-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
             { "--save-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToSave = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
             { "--set",         everyCommand, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set", v, false)); } },
@@ -98,7 +99,12 @@ namespace
             { "--frequency",   { Command::render }, [] (Line& l, const juce::String& v) { l.render.frequencyHz = parseNumber ("--frequency", v, 0.0, 1.0e6); } },
             { "--amplitude",   { Command::render }, [] (Line& l, const juce::String& v) { l.render.amplitude = (float) parseNumber ("--amplitude", v, 0.0, 1.0); } },
             { "--channels",    { Command::render }, [] (Line& l, const juce::String& v) { l.render.channels = parseInteger ("--channels", v, 1, 2); } },
-            { "--seed",        { Command::render }, [] (Line& l, const juce::String& v) { l.render.seed = parseInteger ("--seed", v, 0, std::numeric_limits<int>::max()); } },
+            { "--seed",        { Command::render, Command::validate },
+              [] (Line& l, const juce::String& v)
+              {
+                  l.render.seed = parseInteger ("--seed", v, 0, std::numeric_limits<int>::max());
+                  l.validationSeed = l.render.seed;
+              } },
             { "--sample-rate", { Command::render }, [] (Line& l, const juce::String& v) { l.render.sampleRate = parseNumber ("--sample-rate", v, 8000.0, 768000.0); } },
             { "--block-size",  { Command::render }, [] (Line& l, const juce::String& v) { l.render.blockSize = parseInteger ("--block-size", v, 1, 65536); } },
             { "--tail",        { Command::render }, [] (Line& l, const juce::String& v) { l.render.tailSeconds = parseNumber ("--tail", v, 0.0, 3600.0); } },
@@ -111,6 +117,7 @@ namespace
                       throw usageError ("--bits takes 16, 24 or 32, not \"" + v + "\"");
               } },
 
+            { "--check",       { Command::validate }, [] (Line& l, const juce::String& v) { l.validationFilter = v; } },
             { "--settle",      { Command::screenshot }, [] (Line& l, const juce::String& v) { l.settleMilliseconds = parseInteger ("--settle", v, 0, 60000); } },
             { "--width",       { Command::screenshot }, [] (Line& l, const juce::String& v) { l.editorWidth = parseInteger ("--width", v, 1, 16384); } },
             { "--settings-folder", { Command::screenshot },
@@ -129,6 +136,7 @@ namespace
             case Command::set:        return "set";
             case Command::render:     return "render";
             case Command::screenshot: return "screenshot";
+            case Command::validate:   return "validate";
         }
 
         return "";
@@ -136,7 +144,7 @@ namespace
 
     Command parseCommand (const juce::String& text)
     {
-        for (auto command : { Command::help, Command::list, Command::set, Command::render, Command::screenshot })
+        for (auto command : { Command::help, Command::list, Command::set, Command::render, Command::screenshot, Command::validate })
             if (text == getCommandName (command))
                 return command;
 
@@ -214,11 +222,19 @@ Commands:
   render        process a WAV file or a generated test signal into a WAV file, with the tail
   screenshot    open the editor in a window and write a PNG picture of it (needs an X display;
                 under a virtual one: xvfb-run -a -s "-screen 0 2560x1440x24" orvalle-host ...)
+  validate      run the validation battery on the plug-in, as hosts exercise it: loading,
+                many instances, sample rates and block sizes, parameter sweeps and automation,
+                state, the editor opened while audio runs, bypass, tail and MIDI controllers; and
+                count heap allocations and lock waits on the audio threads. Prints each check
+                with PASS or FAIL; the exit status is 1 when any fails. Needs an X display for
+                the editor (xvfb-run as above) and writes the MIDI mappings file in the presets
+                folder, so run it with HOME pointing at a scratch folder
   help          print this text (also --help or -h)
 
-Options of every command, carried out in this order: --load-state, then every --set and
---set-text in the order given, then the command, then --save-state.
-  --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3)
+Options of every command but validate, carried out in this order: --load-state, then every
+--set and --set-text in the order given, then the command, then --save-state.
+  --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3; validate
+                            takes it too)
   --load-state FILE         restore a state saved with --save-state
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
   --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
@@ -240,6 +256,10 @@ Options of render:
   --block-size N            samples per processing block (default 512)
   --tail SECONDS            silence run through after the input (default: the plug-in's tail)
   --bits 16|24|32           sample format of the output; 32 is floating point (default 32)
+
+Options of validate:
+  --seed N                  seed of the random parameter values and signals (default 1)
+  --check TEXT              run only the checks whose names contain TEXT (several: A|B)
 
 Options of screenshot:
   --output FILE.png         the file to write (required)

@@ -11,7 +11,7 @@
 class HostCommandLine
 {
 public:
-    enum class Command { help, list, set, render, screenshot };
+    enum class Command { help, list, set, render, screenshot, validate };
 
     struct Assignment
     {
@@ -37,4 +37,6 @@ public:
     int settleMilliseconds = 500;             // screenshot
     int editorWidth = 0;                      // screenshot: 0 keeps the editor's own size
     juce::File settingsFolder;                // screenshot: empty keeps the editor's own folders
+    juce::int64 validationSeed = 1;           // validate
+    juce::String validationFilter;            // validate: only the checks whose names contain it
 };

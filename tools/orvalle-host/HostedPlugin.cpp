@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <dlfcn.h>
+
 namespace
 {
     std::runtime_error failure (const juce::String& message)
@@ -15,20 +17,35 @@ namespace
 //==============================================================================
 HostedPlugin::HostedPlugin (const juce::File& bundle, double sampleRate, int blockSize)
 {
-    auto* format = new juce::VST3PluginFormat();
-    formatManager.addFormat (format);
+    createInstance (describe (bundle), sampleRate, blockSize);
+}
 
+HostedPlugin::HostedPlugin (const juce::PluginDescription& description, double sampleRate, int blockSize)
+{
+    createInstance (description, sampleRate, blockSize);
+}
+
+juce::PluginDescription HostedPlugin::describe (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
-    format->findAllTypesForFile (descriptions, bundle.getFullPathName());
+    format.findAllTypesForFile (descriptions, bundle.getFullPathName());
 
     if (descriptions.isEmpty())
         throw failure ("no VST3 plug-in could be loaded from " + bundle.getFullPathName());
 
+    return *descriptions.getFirst();
+}
+
+void HostedPlugin::createInstance (const juce::PluginDescription& description, double sampleRate, int blockSize)
+{
+    formatManager.addFormat (new juce::VST3PluginFormat());
+
     juce::String error;
-    instance = formatManager.createPluginInstance (*descriptions.getFirst(), sampleRate, blockSize, error);
+    instance = formatManager.createPluginInstance (description, sampleRate, blockSize, error);
 
     if (instance == nullptr)
-        throw failure ("cannot create the plug-in from " + bundle.getFullPathName()
+        throw failure ("cannot create the plug-in from " + description.fileOrIdentifier
                        + (error.isNotEmpty() ? ": " + error : juce::String()));
 }
 
@@ -58,6 +75,30 @@ juce::File HostedPlugin::resolveBundlePath (const juce::String& path)
         throw failure ("no .vst3 bundle folder at " + bundle.getFullPathName());
 
     return bundle;
+}
+
+void HostedPlugin::moveEditorSettings (const juce::File& bundle, const juce::File& folder)
+{
+    using SetFolder = void (*) (const char*);
+    SetFolder setFolder = nullptr;
+
+    for (const auto& library : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so"))
+        if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD))
+        {
+            setFolder = reinterpret_cast<SetFolder> (dlsym (handle, "orvalleSetEditorSettingsFolderForTesting"));
+            dlclose (handle);
+
+            if (setFolder != nullptr)
+                break;
+        }
+
+    if (setFolder == nullptr)
+        throw failure ("the plug-in cannot move its editor's settings");
+
+    if (! folder.createDirectory())
+        throw failure ("cannot create " + folder.getFullPathName());
+
+    setFolder (folder.getFullPathName().toRawUTF8());
 }
 
 juce::File HostedPlugin::getInstalledBundle()

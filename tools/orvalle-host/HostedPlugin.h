@@ -13,12 +13,24 @@ public:
     // Loads the bundle and creates one instance. Throws std::runtime_error when the bundle cannot
     // be found or holds no loadable VST3 plug-in.
     explicit HostedPlugin (const juce::File& bundle, double sampleRate = 48000.0, int blockSize = 512);
+
+    // Creates one instance from the description of a bundle found before, as a host creates
+    // instances after scanning a plug-in once. Throws when the instance cannot be created.
+    explicit HostedPlugin (const juce::PluginDescription& description, double sampleRate = 48000.0, int blockSize = 512);
+
+    // The description of the VST3 plug-in in the bundle. Throws when there is none.
+    static juce::PluginDescription describe (const juce::File& bundle);
     ~HostedPlugin();
 
     // The bundle folder a typed path names: absolute, with "." and ".." taken out (juce::File
     // keeps them, and the VST3 format then fails to recognise the bundle). Throws when the path
     // does not end in ".vst3" or does not exist as a folder.
     static juce::File resolveBundlePath (const juce::String& path);
+
+    // Has the Orvalle editor of the loaded bundle keep its settings files in `folder` (created
+    // when missing) instead of the system's folders, through the hook the plug-in exports for
+    // tests. Throws when the plug-in has no such hook or the folder cannot be made.
+    static void moveEditorSettings (const juce::File& bundle, const juce::File& folder);
 
     // ~/.vst3/Orvalle.vst3, where the build script installs the plug-in.
     static juce::File getInstalledBundle();
@@ -49,6 +61,8 @@ public:
     void loadState (const juce::File& file);
 
 private:
+    void createInstance (const juce::PluginDescription& description, double sampleRate, int blockSize);
+
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 

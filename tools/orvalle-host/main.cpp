@@ -7,12 +7,12 @@
 #include "tools/orvalle-host/HostCommandLine.h"
 #include "tools/orvalle-host/HostedPlugin.h"
 #include "tools/orvalle-host/OfflineRenderer.h"
+#include "tools/orvalle-host/PluginValidator.h"
 #include "tools/orvalle-host/X11WindowCapture.h"
 
 #include <iostream>
 #include <stdexcept>
 
-#include <dlfcn.h>
 
 namespace
 {
@@ -55,36 +55,10 @@ namespace
             throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
     }
 
-    // The Orvalle plug-in exports a hook that moves its editor's settings files; call it in the
-    // already loaded library of the bundle.
-    void moveEditorSettings (const juce::File& bundle, const juce::File& folder)
-    {
-        using SetFolder = void (*) (const char*);
-        SetFolder setFolder = nullptr;
-
-        for (const auto& library : bundle.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so"))
-            if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD))
-            {
-                setFolder = reinterpret_cast<SetFolder> (dlsym (handle, "orvalleSetEditorSettingsFolderForTesting"));
-                dlclose (handle);
-
-                if (setFolder != nullptr)
-                    break;
-            }
-
-        if (setFolder == nullptr)
-            throw std::runtime_error ("the plug-in cannot move its editor's settings (--settings-folder)");
-
-        if (! folder.createDirectory())
-            throw std::runtime_error (("cannot create " + folder.getFullPathName()).toStdString());
-
-        setFolder (folder.getFullPathName().toRawUTF8());
-    }
-
     void takeScreenshot (HostedPlugin& plugin, const juce::File& bundle, const HostCommandLine& commandLine)
     {
         if (commandLine.settingsFolder != juce::File())
-            moveEditorSettings (bundle, commandLine.settingsFolder);
+            HostedPlugin::moveEditorSettings (bundle, commandLine.settingsFolder);
 
         const X11WindowCapture capture;
         EditorWindow window (plugin.getInstance());
@@ -105,11 +79,16 @@ namespace
                   << window.getEditor().getWidth() << " x " << window.getEditor().getHeight() << "\n";
     }
 
-    void run (const HostCommandLine& commandLine)
+    // Returns the exit status.
+    int run (const HostCommandLine& commandLine)
     {
         const auto bundle = HostedPlugin::resolveBundlePath (commandLine.pluginPath.isNotEmpty()
                                                                  ? commandLine.pluginPath
                                                                  : HostedPlugin::getInstalledBundle().getFullPathName());
+
+        if (commandLine.command == HostCommandLine::Command::validate)
+            return PluginValidator (bundle, commandLine.validationSeed, commandLine.validationFilter).run (std::cout) ? 0 : 1;
+
         HostedPlugin plugin (bundle);
 
         if (commandLine.stateToLoad != juce::File())
@@ -133,11 +112,14 @@ namespace
 
             case HostCommandLine::Command::set:
             case HostCommandLine::Command::help:
+            case HostCommandLine::Command::validate:
                 break;
         }
 
         if (commandLine.stateToSave != juce::File())
             plugin.saveState (commandLine.stateToSave);
+
+        return 0;
     }
 }
 
@@ -171,13 +153,11 @@ int main (int argc, char* argv[])
 
     try
     {
-        run (commandLine);
+        return run (commandLine);
     }
     catch (const std::exception& error)
     {
         std::cerr << "orvalle-host: " << error.what() << "\n";
         return 1;
     }
-
-    return 0;
 }
