@@ -648,6 +648,7 @@ TEST_F (PresetBrowser, DiceStaysInItsRangesAndHitsItsOdds)
 TEST_F (PresetBrowser, OneUndoTakesBackTheWholeRollAndTheNameShowsTheMark)
 {
     auto& b = makeBar();
+    b.random.setSeed (42);   // a fixed roll, so the count of moved parameters never depends on luck
     pumpMessages (150);
 
     std::map<juce::String, float> before;
