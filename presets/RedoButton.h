@@ -1,27 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "presets/HistoryButton.h"
 
-#include <functional>
-#include <memory>
-
-// Steps one transaction forward in the undo history. Drawn from an SVG icon whose black is
-// replaced by white, or by grey while the button (or a parent) is disabled.
-class RedoButton : public juce::Component
+// Steps one transaction forward in the undo history.
+class RedoButton : public HistoryButton
 {
 public:
-    RedoButton();
-    ~RedoButton() override;
-
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
-
-    std::function<void()> onClick;
-    bool isHovered = false;
-    std::unique_ptr<juce::Drawable> icon;
-
-private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedoButton)
+    using HistoryButton::HistoryButton;
 };

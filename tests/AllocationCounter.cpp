@@ -1,12 +1,11 @@
 #include "tests/AllocationCounter.h"
+#include "tests/CallStackWatch.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#include <execinfo.h>
 
 // Where the C library allows it (glibc, no address or thread sanitizer, which bring their own
 // allocator), malloc and its family are replaced as well, so that allocations made straight
@@ -45,55 +44,29 @@ namespace
     thread_local std::size_t releases = 0;
     thread_local std::size_t watchedAllocations = 0;
     thread_local std::size_t watchedReleases = 0;
-    thread_local bool walkingTheStack = false;
 
-    std::atomic<std::uintptr_t> watchedBegin { 0 }, watchedEnd { 0 };
-
-    // Whether the watched code is on this thread's call stack. Whatever the walk itself
-    // allocates is not counted.
-    bool isInsideWatchedCode() noexcept
-    {
-        const auto begin = watchedBegin.load (std::memory_order_relaxed);
-        const auto end = watchedEnd.load (std::memory_order_relaxed);
-
-        if (begin >= end)
-            return false;
-
-        walkingTheStack = true;
-        void* frames[128];
-        const auto numFrames = backtrace (frames, 128);
-        walkingTheStack = false;
-
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const auto address = reinterpret_cast<std::uintptr_t> (frames[i]);
-
-            if (address >= begin && address < end)
-                return true;
-        }
-
-        return false;
-    }
+    // What the watched code allocates is counted apart as well.
+    CallStackWatch watched;
 
     void countAllocation() noexcept
     {
-        if (! armed || walkingTheStack)
+        if (! armed || CallStackWatch::isWalking())
             return;
 
         ++allocations;
 
-        if (isInsideWatchedCode())
+        if (watched.isOnCallStack())
             ++watchedAllocations;
     }
 
     void countRelease() noexcept
     {
-        if (! armed || walkingTheStack)
+        if (! armed || CallStackWatch::isWalking())
             return;
 
         ++releases;
 
-        if (isInsideWatchedCode())
+        if (watched.isOnCallStack())
             ++watchedReleases;
     }
 
@@ -172,12 +145,7 @@ std::size_t AllocationCounter::getReleaseCount() noexcept    { return releases; 
 
 void AllocationCounter::watchCallsInto (const void* begin, const void* end) noexcept
 {
-    // The first stack walk loads the unwinder; done here, it never happens while armed.
-    void* frames[4];
-    backtrace (frames, 4);
-
-    watchedBegin.store (reinterpret_cast<std::uintptr_t> (begin));
-    watchedEnd.store (reinterpret_cast<std::uintptr_t> (end));
+    watched.watch (begin, end);
 }
 
 std::size_t AllocationCounter::getWatchedAllocationCount() noexcept   { return watchedAllocations; }

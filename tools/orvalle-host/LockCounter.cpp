@@ -1,4 +1,5 @@
 #include "tools/orvalle-host/LockCounter.h"
+#include "tests/CallStackWatch.h"
 
 #include <atomic>
 #include <cerrno>
@@ -6,7 +7,6 @@
 #include <ctime>
 
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <pthread.h>
 #include <semaphore.h>
 
@@ -17,35 +17,11 @@ namespace
     thread_local std::size_t waits = 0;
     thread_local std::size_t watchedAcquisitions = 0;
     thread_local std::size_t watchedWaits = 0;
-    thread_local bool walkingTheStack = false;
 
-    std::atomic<std::uintptr_t> watchedBegin { 0 }, watchedEnd { 0 };
+    // What the watched code locks is counted apart as well.
+    CallStackWatch watched;
 
-    bool isInsideWatchedCode() noexcept
-    {
-        const auto begin = watchedBegin.load (std::memory_order_relaxed);
-        const auto end = watchedEnd.load (std::memory_order_relaxed);
-
-        if (begin >= end)
-            return false;
-
-        walkingTheStack = true;
-        void* frames[128];
-        const auto numFrames = backtrace (frames, 128);
-        walkingTheStack = false;
-
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const auto address = reinterpret_cast<std::uintptr_t> (frames[i]);
-
-            if (address >= begin && address < end)
-                return true;
-        }
-
-        return false;
-    }
-
-    bool isCounting() noexcept   { return armed && ! walkingTheStack; }
+    bool isCounting() noexcept   { return armed && ! CallStackWatch::isWalking(); }
 
     // The C library's own function behind one of the replacements below, looked up on first use.
     // The look-up takes no lock of its own through these names, so it cannot recurse.
@@ -87,16 +63,16 @@ namespace
         if (! isCounting())
             return lock();
 
-        const auto watched = isInsideWatchedCode();
+        const auto fromWatchedCode = watched.isOnCallStack();
         ++acquisitions;
-        if (watched)
+        if (fromWatchedCode)
             ++watchedAcquisitions;
 
         if (tryLock() == 0)
             return 0;
 
         ++waits;
-        if (watched)
+        if (fromWatchedCode)
             ++watchedWaits;
         return lock();
     }
@@ -107,7 +83,7 @@ namespace
         if (isCounting())
         {
             ++waits;
-            if (isInsideWatchedCode())
+            if (watched.isOnCallStack())
                 ++watchedWaits;
         }
 
@@ -132,12 +108,7 @@ std::size_t LockCounter::getWatchedWaitCount() noexcept          { return watche
 
 void LockCounter::watchCallsInto (const void* begin, const void* end) noexcept
 {
-    // The first stack walk loads the unwinder; done here, it never happens while armed.
-    void* frames[4];
-    backtrace (frames, 4);
-
-    watchedBegin.store (reinterpret_cast<std::uintptr_t> (begin));
-    watchedEnd.store (reinterpret_cast<std::uintptr_t> (end));
+    watched.watch (begin, end);
 }
 
 //==============================================================================

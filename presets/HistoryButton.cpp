@@ -1,28 +1,28 @@
-#include "presets/UndoButton.h"
+#include "presets/HistoryButton.h"
 
-UndoButton::UndoButton() = default;
-UndoButton::~UndoButton() = default;
+HistoryButton::HistoryButton() = default;
+HistoryButton::~HistoryButton() = default;
 
-void UndoButton::mouseEnter (const juce::MouseEvent&)
+void HistoryButton::mouseEnter (const juce::MouseEvent&)
 {
     isHovered = true;
     repaint();
 }
 
-void UndoButton::mouseExit (const juce::MouseEvent&)
+void HistoryButton::mouseExit (const juce::MouseEvent&)
 {
     isHovered = false;
     repaint();
 }
 
-void UndoButton::mouseUp (const juce::MouseEvent& e)
+void HistoryButton::mouseUp (const juce::MouseEvent& e)
 {
     // A release outside the button cancels the click.
     if (isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
         onClick();
 }
 
-void UndoButton::paint (juce::Graphics& g)
+void HistoryButton::paint (juce::Graphics& g)
 {
     if (icon == nullptr)
         return;
