@@ -8,17 +8,6 @@ using namespace ControlsTestSupport;
 
 namespace
 {
-    // The dialog currently shown by showModernDialog, or nullptr.
-    ModernStyledDialog* findShownDialog()
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* window = dynamic_cast<CustomDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                if (window->isCurrentlyModal (false))
-                    return dynamic_cast<ModernStyledDialog*> (window->getContent());
-
-        return nullptr;
-    }
-
     // Posts the user's answer before the dialog's loop starts; it runs inside that loop.
     void answerWith (std::function<void (ModernStyledDialog&)> answer)
     {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Helpers shared by the control-kit tests: synthetic mouse events, message-loop pumping and the
-// PNG snapshots written as test artefacts for a person to look at.
+#include "controls/CustomDialogWindow.h"
+#include "controls/ModernStyledDialog.h"
+
+// Helpers shared by the control-kit and preset-browser tests: synthetic mouse events, message-loop
+// pumping, finding the dialog shown, and the PNG snapshots written as test artefacts for a person
+// to look at.
 namespace ControlsTestSupport
 {
     inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
@@ -32,16 +36,17 @@ namespace ControlsTestSupport
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
-    inline juce::File artefactFolder()
+    // The folder a group of artefacts is written to, below the build's artefact folder.
+    inline juce::File artefactFolder (const juce::String& group = "controls")
     {
-        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile ("controls");
+        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile (group);
         folder.createDirectory();
         return folder;
     }
 
-    inline void writeArtefact (const juce::Image& image, const juce::String& name)
+    inline void writeArtefact (const juce::Image& image, const juce::String& name, const juce::String& group = "controls")
     {
-        const auto file = artefactFolder().getChildFile (name + ".png");
+        const auto file = artefactFolder (group).getChildFile (name + ".png");
         file.deleteFile();
         juce::FileOutputStream out (file);
         juce::PNGImageFormat png;
@@ -64,6 +69,17 @@ namespace ControlsTestSupport
             writeArtefact (image, name);
 
         return image;
+    }
+
+    // The dialog currently shown modally by showModernDialog, or nullptr.
+    inline ModernStyledDialog* findShownDialog()
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<CustomDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                if (window->isCurrentlyModal (false))
+                    return dynamic_cast<ModernStyledDialog*> (window->getContent());
+
+        return nullptr;
     }
 
     // A plain component to act as a window's top-level component in tests.

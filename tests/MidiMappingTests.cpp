@@ -2,9 +2,12 @@
 
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/AllocationCounter.h"
+#include "tests/ParameterAccess.h"
 #include "tests/TestUserFolders.h"
 
 #include <thread>
+
+using namespace ParameterAccess;
 
 namespace
 {
@@ -54,34 +57,12 @@ namespace
         processBlock (processor, midi);
     }
 
-    float rawValue (OrvalleAudioProcessor& processor, const char* id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
     // The raw value a parameter takes for a controller value, through its normalised range.
     float expectedRaw (OrvalleAudioProcessor& processor, const char* id, int controllerValue)
     {
         auto* parameter = processor.parameters.getParameter (id);
         const auto& range = parameter->getNormalisableRange();
         return range.snapToLegalValue (range.convertFrom0to1 ((float) controllerValue / 127.0f));
-    }
-
-    void setRaw (OrvalleAudioProcessor& processor, const char* id, float raw)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    }
-
-    std::map<juce::String, float> allRawValues (OrvalleAudioProcessor& processor)
-    {
-        std::map<juce::String, float> values;
-
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                values[ranged->paramID] = rawValue (processor, ranged->paramID.toRawUTF8());
-
-        return values;
     }
 
     void armLearn (OrvalleAudioProcessor& processor, const juce::String& id, std::function<void (int)> callback)

@@ -33,26 +33,6 @@ namespace
         return names;
     }
 
-    void writePng (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile ("presets");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
-    }
-
-    juce::Image render (juce::Component& component, juce::Colour backdrop = juce::Colour (0xff1a1a2a))
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()), true);
-        juce::Graphics g (image);
-        g.fillAll (backdrop);
-        component.paintEntireComponent (g, true);
-        return image;
-    }
-
     struct PresetMenu : public ::testing::Test
     {
         void SetUp() override
@@ -309,15 +289,15 @@ TEST (PresetBrowserPictures, BarAndOpenMenu)
         pumpMessages (250);
         bar.diceButton.mouseEnter (mouseEvent (bar.diceButton, { 5.0f, 5.0f }));
 
-        writePng (render (bar), "preset-bar");
+        writeArtefact (snapshot (bar, {}), "preset-bar", "presets");
 
         bar.selector.mouseDown (mouseEvent (bar.selector, { 10.0f, 10.0f }));
         auto& menu = *bar.selector.menu;
         ASSERT_NE (menu.favorites, nullptr);   // the bar handed its favourites over
         EXPECT_EQ (menu.categories[(size_t) menu.selectedCategory].name, "Halls");
         menu.mouseMove (mouseEvent (menu, { 100.0f, (float) menu.gridBottom + 40.0f }));
-        writePng (render (menu), "preset-menu");
-        writePng (render (window), "preset-window-dimmed");
+        writeArtefact (snapshot (menu, {}), "preset-menu", "presets");
+        writeArtefact (snapshot (window, {}), "preset-window-dimmed", "presets");
 
         // A preset chosen in the menu is loaded through the bar.
         menu.mouseDown (mouseEvent (menu, { 100.0f, (float) menu.gridBottom + 10.0f }));

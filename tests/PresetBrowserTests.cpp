@@ -14,16 +14,6 @@ using namespace ControlsTestSupport;
 
 namespace
 {
-    ModernStyledDialog* findShownDialog()
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* window = dynamic_cast<CustomDialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                if (window->isCurrentlyModal (false))
-                    return dynamic_cast<ModernStyledDialog*> (window->getContent());
-
-        return nullptr;
-    }
-
     // Answers the dialogs an action shows, one answer per dialog, in order. A poll running in each
     // dialog's own message loop finds every new dialog, records its title and answers it; a dialog
     // beyond the script is closed and recorded as unexpected.
@@ -102,17 +92,6 @@ namespace
 
         std::shared_ptr<State> state = std::make_shared<State>();
     };
-
-    void writePicture (juce::Component& component, const juce::String& name)
-    {
-        const auto folder = juce::File (ORVALLE_TEST_ARTEFACT_DIR).getChildFile ("presets");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (snapshot (component, {}), out)) << name;
-    }
 
     struct PresetBrowser : public ::testing::Test
     {
@@ -407,7 +386,7 @@ TEST_F (PresetBrowser, RejectedNamesAreExplainedAndWriteNothing)
         script.then ([first = juce::String (name).isEmpty()] (ModernStyledDialog& d)
         {
             if (first)
-                writePicture (*d.getTopLevelComponent(), "preset-invalid-name-dialog");
+                writeArtefact (snapshot (*d.getTopLevelComponent(), {}), "preset-invalid-name-dialog", "presets");
 
             d.getConfirmButton().triggerClick();
         });

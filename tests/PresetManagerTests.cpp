@@ -1,32 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "processor/OrvalleAudioProcessor.h"
+#include "tests/ParameterAccess.h"
 #include "tests/TestUserFolders.h"
+
+using namespace ParameterAccess;
 
 namespace
 {
-    float rawValue (OrvalleAudioProcessor& processor, const char* id)
-    {
-        return processor.parameters.getRawParameterValue (id)->load();
-    }
-
-    void setRaw (OrvalleAudioProcessor& processor, const char* id, float raw)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-    }
-
-    std::map<juce::String, float> allRawValues (OrvalleAudioProcessor& processor)
-    {
-        std::map<juce::String, float> values;
-
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                values[ranged->paramID] = rawValue (processor, ranged->paramID.toRawUTF8());
-
-        return values;
-    }
-
     juce::MemoryBlock stateBlock (const juce::String& xmlText)
     {
         juce::MemoryBlock block;
@@ -233,7 +214,7 @@ TEST_F (PresetManagerTest, NamesThatWouldLeaveTheFolderAreRefusedWithoutTouching
 
 TEST_F (PresetManagerTest, OrdinaryNamesAreAccepted)
 {
-    for (const auto name : { juce::String ("My Hall"), juce::String ("Hall 2 (dark)"), juce::String ("a.b"),
+    for (const auto& name : { juce::String ("My Hall"), juce::String ("Hall 2 (dark)"), juce::String ("a.b"),
                              juce::String ("x~"), juce::String::fromUTF8 ("Ünïcødé Hall"), juce::String (" padded "),
                              juce::String ("-dash") })
     {

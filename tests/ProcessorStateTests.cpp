@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 #include "processor/OrvalleAudioProcessor.h"
+#include "tests/ParameterAccess.h"
+
+using namespace ParameterAccess;
 
 namespace
 {
-    float raw (OrvalleAudioProcessor& p, const char* id)
-    {
-        return p.parameters.getRawParameterValue (id)->load();
-    }
-
-    void setRaw (OrvalleAudioProcessor& p, const char* id, float value)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     juce::MemoryBlock save (OrvalleAudioProcessor& p)
     {
         juce::MemoryBlock block;
@@ -82,7 +74,7 @@ TEST (ProcessorState, RoundTripRestoresEveryParameterAndClearsUndo)
     target.setStateInformation (block.getData(), (int) block.getSize());
 
     for (auto* id : { "decay", "mode", "lpFilter", "eq_4k", "size" })
-        EXPECT_FLOAT_EQ (raw (target, id), raw (source, id)) << id;
+        EXPECT_FLOAT_EQ (rawValue (target, id), rawValue (source, id)) << id;
 
     EXPECT_FALSE (target.undoManager.canUndo());
 }
@@ -127,7 +119,7 @@ TEST (ProcessorState, NegativeStoredLengthIsRejected)
 
     OrvalleAudioProcessor processor;
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FLOAT_EQ (raw (processor, "decay"), 56.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, "decay"), 56.0f);
 }
 
 TEST (ProcessorState, AcceptedVariants)
@@ -154,10 +146,10 @@ TEST (ProcessorState, AcceptedVariants)
 
         processor.setStateInformation (c.block.getData(), (int) c.block.getSize());
 
-        EXPECT_FLOAT_EQ (raw (processor, "decay"), c.expectedDecay);
-        EXPECT_FLOAT_EQ (raw (processor, "mix"), c.expectedMix);
-        EXPECT_FLOAT_EQ (raw (processor, "width"), 100.0f);   // not in the block: default
-        EXPECT_FLOAT_EQ (raw (processor, "size"), 0.0f);      // not in the block: default
+        EXPECT_FLOAT_EQ (rawValue (processor, "decay"), c.expectedDecay);
+        EXPECT_FLOAT_EQ (rawValue (processor, "mix"), c.expectedMix);
+        EXPECT_FLOAT_EQ (rawValue (processor, "width"), 100.0f);   // not in the block: default
+        EXPECT_FLOAT_EQ (rawValue (processor, "size"), 0.0f);      // not in the block: default
         EXPECT_FALSE (processor.undoManager.canUndo());
     }
 }
