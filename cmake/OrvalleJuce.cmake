@@ -1,4 +1,6 @@
 # Compile definitions every JUCE compile of this project needs with Debian's JUCE 7.0.5.
+# JUCE_DEBUG_XERRORS=0: a bare X server without a window manager (the tests' Xvfb) lacks atoms JUCE
+# asks for, and a debug build would print every such harmless error, burying the tests' output.
 set (ORVALLE_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
@@ -8,7 +10,8 @@ set (ORVALLE_JUCE_DEFINITIONS
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_DEBUG_XERRORS=0)
 
 set (ORVALLE_JUCE_MODULES
     juce::juce_core
