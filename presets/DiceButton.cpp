@@ -1,25 +1,7 @@
 #include "presets/DiceButton.h"
 
-DiceButton::DiceButton() = default;
+DiceButton::DiceButton() : PresetBarButton (WhileDisabled::stillClick) {}
 DiceButton::~DiceButton() = default;
-
-void DiceButton::mouseEnter (const juce::MouseEvent&)
-{
-    isHovered = true;
-    repaint();
-}
-
-void DiceButton::mouseExit (const juce::MouseEvent&)
-{
-    isHovered = false;
-    repaint();
-}
-
-void DiceButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (getLocalBounds().contains (e.getPosition()) && onClick)
-        onClick();
-}
 
 void DiceButton::paint (juce::Graphics& g)
 {

@@ -1,25 +1,7 @@
 #include "presets/HeartButton.h"
 
-HeartButton::HeartButton() = default;
+HeartButton::HeartButton() : PresetBarButton (WhileDisabled::stillClick) {}
 HeartButton::~HeartButton() = default;
-
-void HeartButton::mouseEnter (const juce::MouseEvent&)
-{
-    isHovered = true;
-    repaint();
-}
-
-void HeartButton::mouseExit (const juce::MouseEvent&)
-{
-    isHovered = false;
-    repaint();
-}
-
-void HeartButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (getLocalBounds().contains (e.getPosition()) && onClick)
-        onClick();
-}
 
 juce::Path HeartButton::createHeartPath (juce::Rectangle<float> area)
 {

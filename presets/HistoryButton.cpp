@@ -1,26 +1,7 @@
 #include "presets/HistoryButton.h"
 
-HistoryButton::HistoryButton() = default;
+HistoryButton::HistoryButton() : PresetBarButton (WhileDisabled::ignoreClicks) {}
 HistoryButton::~HistoryButton() = default;
-
-void HistoryButton::mouseEnter (const juce::MouseEvent&)
-{
-    isHovered = true;
-    repaint();
-}
-
-void HistoryButton::mouseExit (const juce::MouseEvent&)
-{
-    isHovered = false;
-    repaint();
-}
-
-void HistoryButton::mouseUp (const juce::MouseEvent& e)
-{
-    // A release outside the button cancels the click.
-    if (isEnabled() && getLocalBounds().contains (e.getPosition()) && onClick)
-        onClick();
-}
 
 void HistoryButton::paint (juce::Graphics& g)
 {

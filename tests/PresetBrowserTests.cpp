@@ -3,7 +3,11 @@
 
 #include "controls/CustomDialogWindow.h"
 #include "controls/ModernStyledDialog.h"
+#include "presets/DiceButton.h"
+#include "presets/HeartButton.h"
 #include "presets/ModernPresetSelectorWrapper.h"
+#include "presets/RedoButton.h"
+#include "presets/UndoButton.h"
 #include "processor/OrvalleAudioProcessor.h"
 
 #include <map>
@@ -521,6 +525,35 @@ TEST_F (PresetBrowser, HeartTogglesTheCurrentPresetsFavourite)
     EXPECT_FALSE (manager().favorites->isFavorite (pad));
     EXPECT_FALSE (b.heartButton.isFavorite);
     EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "Pads" }));
+}
+
+//==============================================================================
+TEST (PresetBarButtons, OnlyTheHistoryButtonsIgnoreClicksWhileDisabled)
+{
+    UndoButton undo;
+    RedoButton redo;
+    DiceButton dice;
+    HeartButton heart;
+
+    const struct { PresetBarButton& button; bool clicksWhileDisabled; } cases[] = {
+        { undo, false }, { redo, false }, { dice, true }, { heart, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        int clicks = 0;
+        c.button.onClick = [&clicks] { ++clicks; };
+        c.button.setBounds (0, 0, 40, 40);
+        c.button.setEnabled (false);
+
+        c.button.mouseUp (mouseEvent (c.button, { 10.0f, 10.0f }, rightButton()));   // any button counts
+        EXPECT_EQ (clicks, c.clicksWhileDisabled ? 1 : 0);
+
+        c.button.setEnabled (true);
+        c.button.mouseUp (mouseEvent (c.button, { 10.0f, 10.0f }));
+        c.button.mouseUp (mouseEvent (c.button, { 40.0f, 10.0f }));   // just outside
+        EXPECT_EQ (clicks, c.clicksWhileDisabled ? 2 : 1);
+    }
 }
 
 //==============================================================================
