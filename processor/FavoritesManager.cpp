@@ -47,15 +47,21 @@ bool FavoritesManager::isFavorite (const juce::File& presetFile) const
 
 void FavoritesManager::toggleFavorite (const juce::File& presetFile)
 {
-    // Another instance may have rewritten the file since: start from what it holds now. While
-    // the file is missing (never written, or its folder is gone) the list in memory stands.
-    readFavorites();
-
     const auto entry = relativePathOf (presetFile);
 
-    if (entries.contains (entry))
+    // Marking or unmarking is decided from the list this instance shows, so the click does what
+    // the user saw even when another instance changed the same entry meanwhile.
+    const auto mark = ! entries.contains (entry);
+
+    // Another instance may have rewritten the file since: start from what it holds now, so its
+    // marks are kept. Not while this instance holds a change its last write could not store:
+    // the file would take that change back.
+    if (lastWriteStored)
+        readFavorites();
+
+    if (! mark)
         entries.removeString (entry);
-    else
+    else if (! entries.contains (entry))
         entries.add (entry);
 
     saveFavorites();
@@ -88,5 +94,5 @@ void FavoritesManager::saveFavorites()
     if (text.startsWithChar (0xfeff))
         text = juce::String::charToString (0xfeff) + text;
 
-    AtomicFileWriter::replaceWithText (favoritesFile, text);
+    lastWriteStored = AtomicFileWriter::replaceWithText (favoritesFile, text);
 }

@@ -11,8 +11,9 @@ public:
 
     bool isFavorite (const juce::File& presetFile) const;
 
-    // Marks or unmarks the preset and rewrites the file. The file is read again first, so marks
-    // that other instances made since this one started are kept.
+    // Marks the preset when this list does not hold it, else unmarks it, and rewrites the file.
+    // The file is read again first, so marks that other instances made since this one started are
+    // kept, unless this instance's last write failed (its own list then stands).
     void toggleFavorite (const juce::File& presetFile);
 
     // The favourites whose files still exist, in the order they were marked.
@@ -26,6 +27,8 @@ public:
     juce::StringArray entries;
 
 private:
+    bool lastWriteStored = true;
+
     juce::String relativePathOf (const juce::File& presetFile) const;
     void readFavorites();
 

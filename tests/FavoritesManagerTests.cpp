@@ -155,4 +155,31 @@ TEST_F (FavoritesManagerTest, AFailedWriteKeepsTheOldFile)
 
     EXPECT_EQ (fileText(), "Halls/Big.orp\r\nHalls/Small.orp\r\n");
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+
+    // The unstored mark stays in this instance and reaches the file with its next write, though
+    // the old file could be read again meanwhile.
+    EXPECT_TRUE (favorites.isFavorite (preset ("Room.orp")));
+    favorites.toggleFavorite (preset ("Plate.orp"));
+    EXPECT_TRUE (favorites.isFavorite (preset ("Room.orp")));
+    EXPECT_EQ (fileText(), "Halls/Big.orp\r\nHalls/Small.orp\r\nRoom.orp\r\nPlate.orp\r\n");
+}
+
+TEST_F (FavoritesManagerTest, AToggleDoesWhatThisInstanceShowed)
+{
+    FavoritesManager first (folder);
+    FavoritesManager second (folder);
+
+    // Marked in the second instance after the first one started: the first still shows it
+    // unmarked, so its click marks it (once), never takes the other's mark away.
+    second.toggleFavorite (preset ("Room.orp"));
+    ASSERT_FALSE (first.isFavorite (preset ("Room.orp")));
+    first.toggleFavorite (preset ("Room.orp"));
+    EXPECT_TRUE (first.isFavorite (preset ("Room.orp")));
+    EXPECT_EQ (fileText(), "Room.orp\r\n");
+
+    // Unmarked in the second instance: the first still shows it marked, so its click unmarks it.
+    second.toggleFavorite (preset ("Room.orp"));
+    first.toggleFavorite (preset ("Room.orp"));
+    EXPECT_FALSE (first.isFavorite (preset ("Room.orp")));
+    EXPECT_EQ (fileText(), "");
 }
