@@ -731,6 +731,10 @@ void OrvalleAudioProcessorEditor::onBypassChanged (int state)
 void OrvalleAudioProcessorEditor::showBypassOverlay()
 {
     bypassOverlay = std::make_unique<BypassOverlay> (audioProcessor, EditorPointer (this));
+
+    // Above the children that are always on top too (the freeze button, the resize corner, open
+    // edit popups): a plain child is always placed below those.
+    bypassOverlay->setAlwaysOnTop (true);
     addAndMakeVisible (*bypassOverlay);
 }
 

@@ -188,6 +188,8 @@ TEST_F (EditorControls, SwitchClicksSetTheirParametersInsideGestures)
     ASSERT_NE (window.bypassOverlay, nullptr);
     EXPECT_EQ (window.bypassOverlay->getBounds(), window.getLocalBounds());
     EXPECT_TRUE (window.bypassOverlay->isVisible());
+    EXPECT_EQ (window.getChildComponent (window.getNumChildComponents() - 1), window.bypassOverlay.get())
+        << "the overlay lies above every other child, the freeze button too";
 
     window.powerToggle.mouseDown (mouseEvent (window.powerToggle, { 10.0f, 10.0f }));
     EXPECT_EQ (raw ("bypass"), 0.0f);
