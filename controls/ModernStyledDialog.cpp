@@ -70,6 +70,7 @@ ModernStyledDialog::ModernStyledDialog (const DialogConfig& dialogConfig)
     titleLabel.setFont (juce::Font (20.0f));
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff0f0f0));
     titleLabel.setJustificationType (juce::Justification::centred);
+    titleLabel.setInterceptsMouseClicks (false, false);   // a press on the title drags the window
     addAndMakeVisible (titleLabel);
 
     closeButton.setButtonText ({});

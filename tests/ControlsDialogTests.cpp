@@ -169,6 +169,10 @@ TEST_F (ControlsDialog, TitleStripDragsTheWindowOtherPressesDoNot)
         dialog.mouseDrag (mouseEvent (dialog, { 380, 60 }));
         EXPECT_EQ (window->getPosition(), start);
 
+        // A press on the title text reaches the dialog itself, which drags the window from the
+        // strip (the drag follows the real pointer, so it cannot be played back here).
+        EXPECT_EQ (dialog.getComponentAt (190, 25), &dialog);
+
         snapshot (*window, "dialog-save-preset");
         dialog.getCancelButton().triggerClick();
     });
