@@ -935,15 +935,25 @@ void OrvalleAudioProcessorEditor::paint (juce::Graphics& g)
     if (backgroundImage.isValid())
     {
         // The picture's window part stretched to the window: resampled once per size and kept,
-        // since the animated controls on top make the window repaint parts of it every 16 ms.
-        if (scaledBackground.getWidth() != getWidth() || scaledBackground.getHeight() != getHeight())
+        // since the animated controls on top make the window repaint parts of it every 16 ms. It is
+        // kept at the screen's own resolution (a host or a display may scale the window), so that
+        // drawing it is a plain copy of its pixels.
+        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto pixelWidth = juce::jmax (1, juce::roundToInt ((float) getWidth() * pixelScale));
+        const auto pixelHeight = juce::jmax (1, juce::roundToInt ((float) getHeight() * pixelScale));
+
+        if (scaledBackground.getWidth() != pixelWidth || scaledBackground.getHeight() != pixelHeight)
         {
-            scaledBackground = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
+            scaledBackground = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, true);
             juce::Graphics scaler (scaledBackground);
-            scaler.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 80, 60, designWidth, designHeight, false);
+            scaler.drawImage (backgroundImage, 0, 0, pixelWidth, pixelHeight, 80, 60, designWidth, designHeight, false);
         }
 
-        g.drawImageAt (scaledBackground, 0, 0);
+        if (pixelWidth == getWidth() && pixelHeight == getHeight())
+            g.drawImageAt (scaledBackground, 0, 0);
+        else
+            g.drawImage (scaledBackground, 0, 0, getWidth(), getHeight(), 0, 0, pixelWidth, pixelHeight, false);
+
         return;
     }
 

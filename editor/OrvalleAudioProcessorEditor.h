@@ -236,7 +236,7 @@ private:
     void armMidiLearn (juce::Component* control, const juce::String& parameterID);
 
     bool midiLearnMenuShowing = false;   // a menu drawn with midiLearnMenuLookAndFeel is open
-    juce::Image scaledBackground;        // backgroundImage's window part at the window's size
+    juce::Image scaledBackground;        // backgroundImage's window part at the window's size in screen pixels
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvalleAudioProcessorEditor)
 };

@@ -33,8 +33,9 @@ TEST_F (EditorWindow, StoredRatioSetsTheSizeAndClosingStoresItAgain)
 {
     struct Case { const char* stored; int width, height; double storedOnClose; };
 
-    // A ratio in range applies unchanged; one outside the window's range, or not a number, is
-    // limited to it (an unreadable one gives the default).
+    // A ratio in range applies unchanged and one outside the window's range is limited to it; text
+    // that is no number reads as 0 (the framework's reading) and so gives the smallest window, and
+    // NaN gives the default.
     const Case cases[] {
         { "0.75", 1416, 774, 0.75 },
         { "1.0", 1888, 1032, 1.0 },
@@ -251,4 +252,33 @@ TEST_F (EditorWindow, PaintsTheBackgroundPictureStretchedOverTheWindow)
     EXPECT_NEAR (source.getRed(), shown.getRed(), 24);
     EXPECT_NEAR (source.getGreen(), shown.getGreen(), 24);
     EXPECT_NEAR (source.getBlue(), shown.getBlue(), 24);
+
+    // On a screen or in a host that scales the window by 2 the picture keeps its detail: the
+    // same as drawing it straight at that scale, not an enlarged copy of a window-sized one.
+    const auto paintAtTwice = [&window] (std::function<void (juce::Graphics&)> draw)
+    {
+        juce::Image image (juce::Image::RGB, 2 * window.getWidth(), 2 * window.getHeight(), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        draw (g);
+        return image;
+    };
+
+    const auto painted = paintAtTwice ([&window] (juce::Graphics& g) { window.paint (g); });
+    const auto direct = paintAtTwice ([&window] (juce::Graphics& g)
+    {
+        g.drawImage (window.backgroundImage, 0, 0, window.getWidth(), window.getHeight(), 80, 60, 1888, 1032, false);
+    });
+
+    int worst = 0;
+
+    for (int y = 0; y < painted.getHeight(); y += 3)
+        for (int x = 0; x < painted.getWidth(); x += 3)
+        {
+            const auto a = painted.getPixelAt (x, y), b = direct.getPixelAt (x, y);
+            worst = juce::jmax (worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                std::abs (a.getBlue() - b.getBlue()));
+        }
+
+    EXPECT_LE (worst, 2);
 }
