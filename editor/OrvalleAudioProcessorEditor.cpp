@@ -1036,7 +1036,10 @@ namespace
         for (size_t row = 0; row < numRows; ++row)
         {
             if (rows[row].formatter != nullptr)
+            {
                 popup.sliders[row].textFromValueFunction = rows[row].formatter;
+                popup.sliders[row].updateText();   // the box still shows the attachment's text
+            }
             else
                 popup.sliders[row].setTextValueSuffix (rows[row].suffix);
         }

@@ -12,6 +12,16 @@ using namespace EditorTestSupport;
 namespace
 {
     using EditorExtras = EditorFixture;
+
+    // What a slider's own text box shows.
+    juce::String shownText (juce::Slider& slider)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                return box->getText();
+
+        return "(no text box)";
+    }
 }
 
 TEST (EditorValueFormatters, PopupRowsShowTheirUnits)
@@ -89,6 +99,7 @@ TEST_F (EditorExtras, EditPopupsOpenCentredBoundToTheirParameters)
 
             EXPECT_EQ (popup->labels[(size_t) row].getText(), c.captions[row]);
             EXPECT_EQ (slider.getTextFromValue (slider.getValue()), c.defaultTexts[row]);
+            EXPECT_EQ (shownText (slider), c.defaultTexts[row]) << "the text box on opening";
 
             // Moving the slider moves the parameter; the parameter moves the slider.
             slider.setValue (33.3, juce::sendNotificationSync);
