@@ -1262,10 +1262,18 @@ void OrvalleAudioProcessorEditor::armMidiLearn (juce::Component* control, const 
 
     juce::Timer::callAfterDelay (midiLearnTimeoutMilliseconds, [editor = EditorPointer (this), label]
     {
+        if (editor == nullptr)
+            return;
+
         // Lowering the flag with an exchange leaves a learn that the audio thread has just taken
         // to its completion: its target and callback are cleared only when this call disarmed it.
-        if (editor == nullptr || ! editor->audioProcessor.midiLearnActive.exchange (false))
+        if (! editor->audioProcessor.midiLearnActive.exchange (false))
+        {
+            // That completion is on its way through the message queue and takes the label over
+            // for its confirmation; until it has, this is the label's only owner.
+            juce::Timer::callAfterDelay (1000, [label] {});
             return;
+        }
 
         {
             const juce::ScopedLock lock (editor->audioProcessor.midiMappingLock);

@@ -185,3 +185,30 @@ TEST_F (EditorMidiLearn, AnUnansweredLearnIsCancelledAndALaterControllerMapsNoth
     EXPECT_TRUE (parameterToController().empty());
     EXPECT_FALSE (OrvalleAudioProcessor::getMidiMappingsFile().exists());
 }
+
+TEST_F (EditorMidiLearn, ALearnTakenJustBeforeTheTimeoutStillShowsItsConfirmation)
+{
+    auto& window = openEditor();
+    window.handleMidiLearnMenuResult (chooseMidiLearn, &window.decayKnob, "decay");
+
+    // The audio thread takes the learn (it lowers the flag, then posts the completion), and the
+    // timeout runs before that completion reaches the message thread.
+    processor->midiLearnActive = false;
+    pumpMessages (250);
+
+    std::function<void (int)> completion;
+    {
+        const juce::ScopedLock lock (processor->midiMappingLock);
+        completion = processor->onMidiLearned;
+    }
+
+    ASSERT_TRUE (completion != nullptr) << "a learn in flight keeps its callback";
+    completion (9);
+    pumpMessages (50);
+
+    ASSERT_EQ (learnLabels (window).size(), 1u);
+    EXPECT_EQ (learnLabels (window)[0]->getText(), "CC 9 mapped!");
+
+    pumpMessages (1200);
+    EXPECT_TRUE (learnLabels (window).empty());
+}
