@@ -305,15 +305,29 @@ void ModernPresetSelectorWrapper::stepPreset (int direction)
     const auto i = direction > 0 ? (current + 1) % count
                                  : (current <= 0 ? count : current) - 1;
 
-    const auto file = list[(size_t) i];
-    presetManager->loadPresetInternal (file);
-    rememberedPresetPath = file.getFullPathName();
-    selectedPresetFile = file;
+    // A file that fails to load leaves the position where it was: the same step meets it again.
+    juce::Component::SafePointer<ModernPresetSelectorWrapper> safeThis (this);
+    loadChosenPreset (list[(size_t) i]);
 
-    if (undoManager != nullptr)
-        undoManager->clearUndoHistory();
+    if (safeThis != nullptr)
+        refreshPresetList();
+}
 
-    refreshPresetList();
+void ModernPresetSelectorWrapper::loadChosenPreset (const juce::File& file)
+{
+    if (presetManager->loadPresetInternal (file))
+    {
+        rememberedPresetPath = file.getFullPathName();
+        selectedPresetFile = file;
+
+        if (undoManager != nullptr)
+            undoManager->clearUndoHistory();
+    }
+    else
+    {
+        // Nothing changed: parameters, undo history, position and name are all as they were.
+        showMessage ("Load Failed", "The preset \"" + file.getFileNameWithoutExtension() + "\" could not be loaded.");
+    }
 }
 
 void ModernPresetSelectorWrapper::onNextPresetClicked()       { stepPreset (1); }
@@ -418,17 +432,13 @@ void ModernPresetSelectorWrapper::onDeletePresetClicked()
 
 void ModernPresetSelectorWrapper::handlePresetChosen (const juce::File& file)
 {
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-    {
-        presetManager->loadPresetInternal (file);
-        rememberedPresetPath = file.getFullPathName();
-        selectedPresetFile = file;
-
-        if (undoManager != nullptr)
-            undoManager->clearUndoHistory();
-    }
-
     juce::Component::SafePointer<ModernPresetSelectorWrapper> safeThis (this);
+
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        loadChosenPreset (file);
+
+    if (safeThis == nullptr)
+        return;
 
     if (auto callback = onChange)
         callback();

@@ -75,6 +75,12 @@ public:
 private:
     void timerCallback() override;
     void stepPreset (int direction);
+
+    // Loads a preset picked through the bar (menu, previous, next). On success the bar continues
+    // from it and the undo history starts afresh; a file that fails to load changes nothing and
+    // is reported in a message, whose message loop may delete this bar.
+    void loadChosenPreset (const juce::File& file);
+
     juce::String currentPresetName() const;
     void showMessage (const juce::String& title, const juce::String& message);
 

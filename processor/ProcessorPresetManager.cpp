@@ -137,13 +137,10 @@ bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
     return true;
 }
 
-void ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)
+bool ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)
 {
     if (presetFile.getFullPathName().isNotEmpty() && presetFile.exists())
-    {
-        loadPresetFromFile (presetFile);
-        return;
-    }
+        return loadPresetFromFile (presetFile);
 
     ChooserRequest request;
     request.title = "Choose preset...";
@@ -159,6 +156,8 @@ void ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)
             if (! chosenFiles.isEmpty())
                 manager->loadPresetFromFile (chosenFiles.getFirst());
     });
+
+    return true;
 }
 
 void ProcessorPresetManager::launchNativeChooser (const ChooserRequest& request, ChooserCallback callback)

@@ -29,7 +29,9 @@ public:
     bool loadPresetFromFile (const juce::File& presetFile);
 
     // Loads the file if something exists at its path, else lets the user choose a preset file.
-    void loadPresetInternal (const juce::File& presetFile);
+    // Returns false, changing nothing, when something exists there but could not be loaded; a
+    // missing file counts as no failure, since the chooser's answer comes only later.
+    bool loadPresetInternal (const juce::File& presetFile);
 
     // True for a name that can only ever name one file inside the folder it is put in: not empty
     // or blank, no path separator or control character, not starting with "." or "~".

@@ -1,4 +1,5 @@
 #include "tests/ControlsTestSupport.h"
+#include "tests/ParameterAccess.h"
 #include "tests/TestUserFolders.h"
 
 #include "controls/CustomDialogWindow.h"
@@ -316,6 +317,89 @@ TEST_F (PresetBrowser, SymbolicLinkCyclesEndTheScans)
     b.onNextPresetClicked();
     b.onNextPresetClicked();
     EXPECT_EQ (currentName(), "a1");
+}
+
+TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
+{
+    // A damaged file between two good ones, in previous/next order.
+    const auto first = makePreset ("A Good");
+    const auto junk = preset ("B Junk");
+    ASSERT_TRUE (junk.replaceWithText ("not a preset\n"));
+    const auto last = makePreset ("C Good");
+
+    const struct
+    {
+        const char* how;
+        juce::File start;
+        std::function<void (ModernPresetSelectorWrapper&)> reachJunk;
+    } cases[] = {
+        { "menu",     first, [&junk] (ModernPresetSelectorWrapper& b) { b.handlePresetChosen (junk); } },
+        { "next",     first, [] (ModernPresetSelectorWrapper& b) { b.onNextPresetClicked(); } },
+        { "previous", last,  [] (ModernPresetSelectorWrapper& b) { b.onPreviousPresetClicked(); } },
+    };
+
+    auto& b = makeBar();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        b.handlePresetChosen (c.start);
+        ParameterAccess::setRaw (*processor, "decay", 7.0f);
+        processor->undoManager.beginNewTransaction();
+        processor->parameters.state.setProperty ("probe", juce::Random().nextInt(), &processor->undoManager);
+        const auto values = ParameterAccess::allRawValues (*processor);
+        const auto name = c.start.getFileNameWithoutExtension();
+
+        // Twice: the position stays where it was, so the same step meets the damaged file again.
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            SCOPED_TRACE (attempt);
+            DialogScript script;
+            script.then ([] (ModernStyledDialog& d)
+            {
+                EXPECT_EQ (d.getMessageLabel().getText(), "The preset \"B Junk\" could not be loaded.");
+                EXPECT_EQ (d.getConfirmButton().getButtonText(), "OK");
+                EXPECT_FALSE (d.getCancelButton().isVisible());
+                d.getConfirmButton().triggerClick();
+            });
+            script.run ([&] { c.reachJunk (b); });
+
+            EXPECT_EQ (script.titles().joinIntoString (", "), "Load Failed");
+            EXPECT_EQ (ParameterAccess::allRawValues (*processor), values);
+            EXPECT_TRUE (processor->undoManager.canUndo());
+            EXPECT_EQ (b.rememberedPresetPath, c.start.getFullPathName());
+            EXPECT_EQ (b.getCurrentPresetFile(), c.start);   // what DELETE and the heart act on
+            EXPECT_EQ (currentName(), name);
+            EXPECT_EQ (b.selector.displayText, name);
+        }
+    }
+}
+
+TEST_F (PresetBrowser, BarDeletedWhileTheLoadFailedMessageIsOpenIsNotTouched)
+{
+    const auto junk = preset ("Junk");
+    ASSERT_TRUE (junk.replaceWithText ("not a preset\n"));
+
+    const std::function<void (ModernPresetSelectorWrapper&)> actions[] = {
+        [&junk] (ModernPresetSelectorWrapper& b) { b.handlePresetChosen (junk); },
+        [] (ModernPresetSelectorWrapper& b) { b.onNextPresetClicked(); },
+    };
+
+    for (const auto& action : actions)
+    {
+        auto* raw = &makeBar();
+
+        DialogScript script;
+        script.then ([this] (ModernStyledDialog& d)
+        {
+            bar.reset();   // the host closes the editor while the message waits
+            d.getConfirmButton().triggerClick();
+        });
+        script.run ([raw, &action] { action (*raw); });
+
+        EXPECT_EQ (script.titles().joinIntoString (", "), "Load Failed");
+        EXPECT_EQ (bar, nullptr);
+    }
 }
 
 //==============================================================================

@@ -335,7 +335,7 @@ TEST_F (PresetManagerTest, FilesThatAreNotPresetsChangeNothing)
         const auto before = allRawValues (*processor);
 
         EXPECT_FALSE (manager().loadPresetFromFile (file));
-        manager().loadPresetInternal (file);
+        EXPECT_FALSE (manager().loadPresetInternal (file));
 
         EXPECT_EQ (allRawValues (*processor), before);
         EXPECT_EQ (currentName(), "Current");
@@ -394,7 +394,7 @@ TEST_F (PresetManagerTest, AFolderIsNoPresetAndOpensNoChooser)
     const auto before = allRawValues (*processor);
 
     EXPECT_FALSE (manager().loadPresetFromFile (subFolder));
-    manager().loadPresetInternal (subFolder);
+    EXPECT_FALSE (manager().loadPresetInternal (subFolder));
 
     EXPECT_EQ (launches, 0);
     EXPECT_EQ (allRawValues (*processor), before);
@@ -422,7 +422,7 @@ TEST_F (PresetManagerTest, AMissingPresetOpensTheChooserAndLoadsTheChosenFile)
     {
         SCOPED_TRACE (missing.getFullPathName());
         requests.clear();
-        manager().loadPresetInternal (missing);
+        EXPECT_TRUE (manager().loadPresetInternal (missing));   // no failure: the answer comes later
 
         ASSERT_EQ (requests.size(), 1u);
         EXPECT_EQ (requests[0].title, "Choose preset...");
@@ -443,7 +443,7 @@ TEST_F (PresetManagerTest, AMissingPresetOpensTheChooserAndLoadsTheChosenFile)
     // An existing file loads at once, without the chooser.
     requests.clear();
     setRaw (*processor, "decay", 66.0f);
-    manager().loadPresetInternal (preset ("Chosen"));
+    EXPECT_TRUE (manager().loadPresetInternal (preset ("Chosen")));
     EXPECT_TRUE (requests.empty());
     EXPECT_EQ (rawValue (*processor, "decay"), 33.0f);
 }
