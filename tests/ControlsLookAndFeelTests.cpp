@@ -64,6 +64,59 @@ TEST (ControlsLookAndFeel, PresetButtonFontIsHalfTheButtonHeight)
     EXPECT_FLOAT_EQ (look.getTextButtonFont (button, 90).getHeight(), 45.0f);
 }
 
+TEST (ControlsLookAndFeel, PresetButtonFillsWithTheButtonsOwnColourElseItsGreys)
+{
+    PresetButtonLookAndFeel look;
+    constexpr int w = 70, h = 90;
+
+    // The background as the button paints it, on a transparent picture with room for the shadow.
+    const auto draw = [&look] (juce::TextButton& button, bool hovered, bool pressed)
+    {
+        button.setSize (w, h);
+        juce::Image image (juce::Image::ARGB, w, h + 4, true);
+        juce::Graphics g (image);
+        look.drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), hovered, pressed);
+        return image;
+    };
+
+    juce::TextButton plain, active, inactive;   // PREV and the rest set no colour; A and B do
+    active.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff4a9eff));
+    inactive.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff2a2a2a));
+
+    struct Case { juce::TextButton* button; bool hovered, pressed; juce::uint32 fill; };
+    const Case cases[] = {
+        { &plain,  false, false, 0xff2a2a2a }, { &plain,  true, false, 0xff454545 }, { &plain,  false, true, 0xff232323 },
+        { &plain,  true,  true,  0xff232323 },
+        { &active, false, false, 0xff4a9eff }, { &active, true, false, 0xff61aaff }, { &active, false, true, 0xff3d83d4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((int) c.fill) + (c.hovered ? " hovered" : "") + (c.pressed ? " pressed" : ""));
+        const auto image = draw (*c.button, c.hovered, c.pressed);
+
+        EXPECT_EQ (image.getPixelAt (w / 2, h / 2), juce::Colour (c.fill));
+        EXPECT_EQ (image.getPixelAt (w / 2, h - 1), juce::Colour (c.fill));
+        EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0xff);   // rounded corners
+
+        // Raised, the button casts a faint shadow 2 pixels below it; pressed, it has none.
+        const auto below = image.getPixelAt (w / 2, h + 1);
+        if (c.pressed)
+            EXPECT_EQ (below.getAlpha(), 0);
+        else
+            EXPECT_EQ (below, juce::Colour (0x33000000));
+    }
+
+    // A button given the grey as its own colour looks exactly like a plain one in every state.
+    for (auto [hovered, pressed] : { std::pair { false, false }, { true, false }, { false, true } })
+    {
+        const auto a = draw (plain, hovered, pressed), b = draw (inactive, hovered, pressed);
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << ", " << y << (hovered ? " hovered" : "") << (pressed ? " pressed" : "");
+    }
+}
+
 TEST (ControlsLookAndFeel, EqIconIsAWhiteCopyOfTheAdjustPicture)
 {
     const auto picture = juce::ImageCache::getFromMemory (BinaryData::Adjust_png, BinaryData::Adjust_pngSize);

@@ -250,6 +250,42 @@ TEST_F (EditorExtras, CompareSwitchesBetweenTwoSnapshots)
     EXPECT_EQ (raw ("decay"), 90.0f);
 }
 
+TEST_F (EditorExtras, CompareButtonsLightTheActiveSlotOnScreen)
+{
+    auto& window = openEditor();
+    window.setSize (944, 516);
+
+    // The colour a button shows beside its letter, in a picture of the whole window.
+    const auto shownColour = [] (const juce::Image& picture, juce::Button& button)
+    {
+        const auto b = button.getBounds();
+        return picture.getPixelAt (b.getX() + 4, b.getCentreY());
+    };
+
+    const auto expectShown = [&] (const juce::Image& picture, juce::uint32 a, juce::uint32 b)
+    {
+        EXPECT_EQ (shownColour (picture, window.abCompareAButton), juce::Colour (a));
+        EXPECT_EQ (shownColour (picture, window.abCompareBButton), juce::Colour (b));
+
+        // The preset buttons set no colour of their own and keep their grey.
+        for (auto* button : { &window.prevPresetButton, &window.nextPresetButton,
+                              &window.savePresetButton, &window.deletePresetButton })
+            EXPECT_EQ (shownColour (picture, *button), juce::Colour (0xff2a2a2a)) << button->getButtonText();
+    };
+
+    const auto atOpening = window.createComponentSnapshot (window.getLocalBounds());
+    ControlsTestSupport::writeArtefact (atOpening, "compare-a-lit", "editor");
+    expectShown (atOpening, 0xff4a9eff, 0xff2a2a2a);
+
+    // A click shows the button pressed until it has been painted once and a moment has passed.
+    click (window.abCompareBButton);
+    window.createComponentSnapshot (window.getLocalBounds());
+    pumpMessages (200);
+    const auto afterB = window.createComponentSnapshot (window.getLocalBounds());
+    ControlsTestSupport::writeArtefact (afterB, "compare-b-lit", "editor");
+    expectShown (afterB, 0xff2a2a2a, 0xff4a9eff);
+}
+
 TEST_F (EditorExtras, TooltipsSwitchedOffStayOffInTheNextWindow)
 {
     auto& window = openEditor();

@@ -54,6 +54,50 @@ namespace
         count = juce::jmax (1, count);
         return juce::Colour ((juce::uint8) (r / count), (juce::uint8) (g / count), (juce::uint8) (b / count));
     }
+
+    // The mean x (pixel centres) of the pixels of a rectangle that show the colour, give or take
+    // a little; -1 when there are none.
+    float middleOfColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        double sum = 0.0;
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                const auto distance = std::abs (pixel.getRed() - colour.getRed()) + std::abs (pixel.getGreen() - colour.getGreen())
+                                    + std::abs (pixel.getBlue() - colour.getBlue());
+                if (distance < 60)
+                {
+                    sum += x + 0.5;
+                    ++count;
+                }
+            }
+
+        return count > 0 ? (float) (sum / count) : -1.0f;
+    }
+
+    // From the left edge of the first to the right edge of the last column of a rectangle that
+    // holds light lettering.
+    juce::Range<float> letteringSpan (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Range<float> span;
+
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                if (juce::jmin (pixel.getRed(), pixel.getGreen(), pixel.getBlue()) > 150)
+                {
+                    span = span.isEmpty() ? juce::Range<float> ((float) x, (float) x + 1.0f)
+                                          : span.withEnd ((float) x + 1.0f);
+                    break;
+                }
+            }
+
+        return span;
+    }
 }
 
 TEST (EditorScreenshots, HarnessShowsTheEditorAtBothSizesInEachModeAndBypassed)
@@ -120,4 +164,26 @@ TEST (EditorScreenshots, HarnessShowsTheEditorAtBothSizesInEachModeAndBypassed)
     EXPECT_GT (spaceColour.getRed(), spaceColour.getBlue());
     EXPECT_GT (plateColour.getGreen(), plateColour.getRed());
     EXPECT_GT (grainColour.getBlue(), grainColour.getGreen());
+
+    // The mode switch's lit lamp and its thumb (found by the stripe in the mode's colour on top of
+    // it) stand under the caption of their mode, within its lettering; under SPACE and PLATE,
+    // which lie over the switch, at the middle of the word. GRAIN reaches past the switch's right
+    // edge, so its lamp can only come as far as that.
+    struct ModeShot { const char* picture; juce::uint32 colour; int captionX; bool overSwitch; };
+    for (auto m : { ModeShot { "full-space", 0xffee8833, 268, true }, ModeShot { "full-plate", 0xff00ccaa, 378, true },
+                    ModeShot { "full-grain-reverse", 0xffaa44ff, 488, false } })
+    {
+        SCOPED_TRACE (m.picture);
+        const auto& picture = pictures[m.picture];
+        const auto word = letteringSpan (picture, { m.captionX, 759, 110, 34 });
+        const auto lamp = middleOfColour (picture, { 308, 805, 222, 30 }, juce::Colour (m.colour));
+        const auto thumb = middleOfColour (picture, { 308, 836, 222, 14 }, juce::Colour (m.colour));
+        ASSERT_FALSE (word.isEmpty());
+
+        EXPECT_TRUE (word.contains (lamp)) << lamp << " outside " << word.getStart() << " .. " << word.getEnd();
+        EXPECT_NEAR (thumb, lamp, 1.0f);
+
+        if (m.overSwitch)
+            EXPECT_NEAR (lamp, (word.getStart() + word.getEnd()) * 0.5f, 6.0f);
+    }
 }

@@ -70,19 +70,26 @@ juce::Image SwitchArt::drawPowerStrip()
 //==============================================================================
 void SwitchArt::drawModeFrame (juce::Graphics& g, int mode)
 {
-    // The top of the frame stays clear: the window lays the mode captions over it.
-    const float third = (float) modeFrameWidth / 3.0f;
+    // The top of the frame stays clear: the window lays the mode captions over it. The window
+    // centres the lettering of SPACE, PLATE and GRAIN about 12, 123 and 232 pixels from the
+    // switch's left edge, the last beyond its width. So each position (its lamp and the thumb)
+    // stands under its caption: the middle one right under PLATE, the outer two as far out as
+    // the thumb goes with an even margin at both ends of the slot.
+    constexpr float thumbWidth = 28.0f, thumbHeight = 42.0f, endMargin = 3.0f;
+    constexpr float outer = thumbWidth * 0.5f + endMargin;
+    constexpr float positions[] = { outer, 123.0f, (float) modeFrameWidth - outer };
     const auto colour = modeColour (mode);
 
-    // Position lamps, one per mode; only the chosen one is lit.
+    // Position lamps, one per mode; only the chosen one is lit. The glow ends at the frame's
+    // edge, so the outer lamps show no cut-off halo.
     for (int i = 0; i < 3; ++i)
     {
-        const juce::Point<float> lamp (third * ((float) i + 0.5f), 62.0f);
+        const juce::Point<float> lamp (positions[i], 62.0f);
         ArtShapes::roundRecess (g, lamp, 7.0f, ArtPalette::recessDeep);
 
         if (i == mode)
         {
-            ArtShapes::glow (g, lamp, 20.0f, colour.withAlpha (0.55f));
+            ArtShapes::glow (g, lamp, outer - 1.0f, colour.withAlpha (0.6f));
             g.setColour (colour);
             g.fillEllipse (circle (lamp, 5.0f));
             g.setColour (colour.brighter (0.8f));
@@ -95,31 +102,31 @@ void SwitchArt::drawModeFrame (juce::Graphics& g, int mode)
         }
     }
 
-    // The slot the thumb runs in, with a lit trail up to the thumb.
-    const juce::Rectangle<float> slot (18.0f, 88.0f, (float) modeFrameWidth - 36.0f, 22.0f);
+    // The slot the thumb runs in, over the whole width, with a lit trail up to the thumb.
+    const juce::Rectangle<float> slot (endMargin, 88.0f, (float) modeFrameWidth - 2.0f * endMargin, 22.0f);
     ArtShapes::recess (g, slot, 11.0f, ArtPalette::recessDeep);
 
-    const auto thumbX = third * ((float) mode + 0.5f);
+    const auto thumbX = positions[mode];
     g.setColour (colour.withAlpha (0.35f));
-    g.fillRoundedRectangle (slot.withRight (thumbX).reduced (5.0f, 7.0f), 4.0f);
+    g.fillRoundedRectangle (slot.withRight (thumbX).reduced (5.0f, 7.0f), 2.0f);
 
-    // Thumb with grip ridges and a stripe in the mode's colour.
-    const auto thumb = juce::Rectangle<float> (54.0f, 42.0f).withCentre ({ thumbX, 99.0f });
+    // Thumb, a fader cap narrow along its travel, with grip ridges and a stripe in the mode's colour.
+    const auto thumb = juce::Rectangle<float> (thumbWidth, thumbHeight).withCentre ({ thumbX, 99.0f });
     juce::Path thumbShape;
-    thumbShape.addRoundedRectangle (thumb, 8.0f);
+    thumbShape.addRoundedRectangle (thumb, 6.0f);
     metalCap (g, thumbShape, thumb);
 
-    for (int r = -2; r <= 2; ++r)
+    for (int r = -1; r <= 1; ++r)
     {
-        const auto x = thumb.getCentreX() + (float) r * 7.0f;
+        const auto x = thumb.getCentreX() + (float) r * 6.0f;
         g.setColour (juce::Colours::black.withAlpha (0.5f));
-        g.fillRect (juce::Rectangle<float> (x - 1.0f, thumb.getY() + 12.0f, 2.0f, thumb.getHeight() - 24.0f));
+        g.fillRect (juce::Rectangle<float> (x - 1.0f, thumb.getY() + 12.0f, 2.0f, thumb.getHeight() - 22.0f));
         g.setColour (juce::Colours::white.withAlpha (0.07f));
-        g.fillRect (juce::Rectangle<float> (x + 1.0f, thumb.getY() + 12.0f, 1.0f, thumb.getHeight() - 24.0f));
+        g.fillRect (juce::Rectangle<float> (x + 1.0f, thumb.getY() + 12.0f, 1.0f, thumb.getHeight() - 22.0f));
     }
 
     g.setColour (colour);
-    g.fillRoundedRectangle (juce::Rectangle<float> (thumb.getWidth() - 18.0f, 3.0f)
+    g.fillRoundedRectangle (juce::Rectangle<float> (thumb.getWidth() - 10.0f, 3.0f)
                                 .withCentre ({ thumb.getCentreX(), thumb.getY() + 6.0f }), 1.5f);
 }
 
