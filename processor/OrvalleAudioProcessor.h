@@ -85,7 +85,8 @@ private:
     // Up to `capacity` parameters of one controller's list, from list position firstIndex on,
     // held where the audio thread can take them without allocating. Identifiers that name no
     // parameter are left out; a parameter the list names twice is there twice. The capacity
-    // exceeds the 41 parameters, so only a list that repeats itself needs more than one batch.
+    // exceeds the 41 parameters, so a list needs more than one batch only when it repeats itself
+    // or names many identifiers that are no parameters.
     struct MappedParameterBatch
     {
         static constexpr size_t capacity = 64;
