@@ -809,41 +809,61 @@ void OrvalleAudioProcessor::handleMidiControllers (const juce::MidiBuffer& midiM
             continue;
         }
 
-        if (controllerNumber == 1)
+        // The mapped parameters are resolved under the lock a batch at a time and set after it
+        // is released; a list longer than one batch (a mappings file can name one parameter any
+        // number of times) takes several.
+        for (size_t firstIndex = 0;; firstIndex += MappedParameterBatch::capacity)
         {
-            bool controllerOneIsMapped;
+            const auto batch = collectMappedParameters (controllerNumber, firstIndex);
 
+            if (! batch.controllerIsMapped)
             {
-                const juce::ScopedLock lock (midiMappingLock);
-                controllerOneIsMapped = controllerToParameters.count (1) > 0;
+                if (controllerNumber == 1 && firstIndex == 0)
+                    driveControllerOneFallback (value);
+
+                break;
             }
 
-            if (! controllerOneIsMapped)
-            {
-                const auto mode = (int) parameters.getRawParameterValue ("mode")->load();
-                const char* fallback = mode == 2 ? "mode_knob" : mode == 1 ? "size" : "decay";
+            for (size_t i = 0; i < batch.size; ++i)
+                batch.parameters[i]->setValueNotifyingHost (value);
 
-                if (auto* parameter = parameters.getParameter (fallback))
-                    parameter->setValueNotifyingHost (value);
-
-                continue;
-            }
+            if (! batch.hasMore)
+                break;
         }
-
-        std::vector<juce::String> targets;
-
-        {
-            const juce::ScopedLock lock (midiMappingLock);
-            const auto entry = controllerToParameters.find (controllerNumber);
-
-            if (entry != controllerToParameters.end())
-                targets = entry->second;
-        }
-
-        for (const auto& parameterID : targets)
-            if (auto* parameter = parameters.getParameter (parameterID))
-                parameter->setValueNotifyingHost (value);
     }
+}
+
+OrvalleAudioProcessor::MappedParameterBatch OrvalleAudioProcessor::collectMappedParameters (int controllerNumber,
+                                                                                          size_t firstIndex) const
+{
+    MappedParameterBatch batch;
+
+    const juce::ScopedLock lock (midiMappingLock);
+    const auto entry = controllerToParameters.find (controllerNumber);
+
+    if (entry == controllerToParameters.end())
+        return batch;
+
+    const auto& list = entry->second;
+    const auto end = std::min (list.size(), firstIndex + MappedParameterBatch::capacity);
+    batch.controllerIsMapped = true;
+    batch.hasMore = end < list.size();
+
+    // The tree's look-up by identifier compares strings in its map and copies nothing.
+    for (auto index = firstIndex; index < end; ++index)
+        if (auto* parameter = parameters.getParameter (list[index]))
+            batch.parameters[batch.size++] = parameter;
+
+    return batch;
+}
+
+void OrvalleAudioProcessor::driveControllerOneFallback (float value)
+{
+    const auto mode = (int) rawValues.mode->load();
+    const char* target = mode == 2 ? "mode_knob" : mode == 1 ? "size" : "decay";
+
+    if (auto* parameter = parameters.getParameter (target))
+        parameter->setValueNotifyingHost (value);
 }
 
 void OrvalleAudioProcessor::postLearnCompletion (juce::String parameterID, int controllerNumber)

@@ -81,6 +81,25 @@ public:
 private:
     void loadMidiMappings();
     void handleMidiControllers (const juce::MidiBuffer& midiMessages);
+
+    // Up to `capacity` parameters of one controller's list, from list position firstIndex on,
+    // held where the audio thread can take them without allocating. Identifiers that name no
+    // parameter are left out; a parameter the list names twice is there twice. The capacity
+    // exceeds the 41 parameters, so a list needs more than one batch only when it repeats itself
+    // or names many identifiers that are no parameters.
+    struct MappedParameterBatch
+    {
+        static constexpr size_t capacity = 64;
+
+        std::array<juce::RangedAudioParameter*, capacity> parameters {};
+        size_t size = 0;
+        bool controllerIsMapped = false;   // the controller has a list at all
+        bool hasMore = false;              // the list goes on past this batch
+    };
+
+    // Takes midiMappingLock only while it reads the controller's list.
+    MappedParameterBatch collectMappedParameters (int controllerNumber, size_t firstIndex) const;
+    void driveControllerOneFallback (float value);
     void postLearnCompletion (juce::String parameterID, int controllerNumber);
     std::unique_ptr<juce::XmlElement> createMidiMappingsXml() const;
 

@@ -312,6 +312,61 @@ TEST_F (MidiMappingTest, AControllerSetsEveryMappedParameterThroughItsRange)
     EXPECT_EQ (rawValue (*processor, "lpFilter"), 7410.0f) << "on another controller";
 }
 
+TEST_F (MidiMappingTest, TheHostHearsOfEveryListedParameterInListOrder)
+{
+    auto processor = makeProcessor();
+
+    // Every parameter, one named twice more, and an identifier that names none, repeated into a
+    // list several times longer than the layout; and a short list naming "mix" twice.
+    std::vector<juce::String> pool { "not_a_parameter", "mix" };
+
+    for (auto* parameter : processor->getParameters())
+        pool.push_back (dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID);
+
+    pool.push_back ("mix");
+
+    std::vector<juce::String> longList;
+
+    for (int round = 0; round < 5; ++round)
+        longList.insert (longList.end(), pool.begin(), pool.end());
+
+    std::vector<juce::String> shortList { "mix", "not_a_parameter", "mix" };
+
+    {
+        const juce::ScopedLock lock (processor->midiMappingLock);
+        processor->controllerToParameters[3] = longList;
+        processor->controllerToParameters[4] = shortList;
+    }
+
+    using Notification = std::pair<int, float>;
+
+    struct Recorder : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            heard.emplace_back (index, value);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::vector<Notification> heard;
+    } recorder;
+
+    std::vector<Notification> expected;
+
+    for (const auto& [list, value] : { std::pair { &longList, 100 }, std::pair { &shortList, 5 } })
+        for (const auto& id : *list)
+            if (auto* parameter = processor->parameters.getParameter (id))
+                expected.emplace_back (parameter->getParameterIndex(), (float) value / 127.0f);
+
+    processor->addListener (&recorder);
+    sendControllers (*processor, { { 3, 100 }, { 4, 5 } });
+    processor->removeListener (&recorder);
+
+    ASSERT_EQ (expected.size(), 5u * 43u + 2u);
+    EXPECT_EQ (recorder.heard, expected);
+}
+
 TEST_F (MidiMappingTest, SwitchAndChoiceParametersSnapToTheirSteps)
 {
     writeMappingsFile (mappingsDocument (mapElement ("freeze", "20") + mapElement ("mode", "21")));
@@ -547,7 +602,7 @@ TEST_F (MidiMappingTest, BlocksWithoutMappedControllersDoNotAllocate)
         EXPECT_EQ (AllocationCounter::getAllocationCount(), 0u);
     }
 
-    // A mapped controller still works in the same setting (its list copy may allocate).
+    // A mapped controller still works in the same setting.
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 3, 127), 0);
     processor->processBlock (buffer, midi);

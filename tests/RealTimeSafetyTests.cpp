@@ -11,7 +11,7 @@
 
 // The audio thread never allocates in steady state: after the first block at a given size,
 // processBlock performs no heap allocation and no release, whatever the mode, the switches, the
-// parameter values, the cut filters and the equaliser do.
+// parameter values, the cut filters, the equaliser and the controller messages do.
 
 namespace
 {
@@ -20,13 +20,13 @@ namespace
     public:
         explicit AllocationWatch (ProcessorDriver& d) : driver (d) {}
 
-        // Runs blocks of the given size of noise; only blocks after the first one at that size are
-        // counted. before(k) runs before block k, outside the count (parameter changes).
+        // Runs blocks of the given size of noise, each with the MIDI in `midi`; only blocks after
+        // the first one at that size are counted. before(k) runs before block k, outside the count
+        // (parameter changes, a new set of MIDI messages).
         template <typename BeforeBlock>
         void run (int numBlocks, int blockSize, BeforeBlock&& before)
         {
             juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
 
             for (int k = 0; k < numBlocks; ++k)
             {
@@ -56,6 +56,7 @@ namespace
 
         void run (int numBlocks, int blockSize)   { run (numBlocks, blockSize, [] (int) {}); }
 
+        juce::MidiBuffer midi;
         size_t allocations = 0, releases = 0;
         int countedBlocks = 0;
 
@@ -196,4 +197,70 @@ TEST (RealTimeSafety, ProcessBlockNeverAllocatesInSteadyState)
         EXPECT_EQ (watch.allocations, 0u);
         EXPECT_EQ (watch.releases, 0u);
     }
+}
+
+TEST (RealTimeSafety, ControllerMessagesNeverAllocateInSteadyState)
+{
+    ProcessorDriver driver (48000.0, 512);
+    auto& processor = driver.processor;
+
+    // Mappings as a mappings file can leave them: several parameters on one controller, one
+    // parameter named twice, an identifier that names no parameter, and a list far longer than
+    // the layout (one parameter named over and over).
+    {
+        const juce::ScopedLock lock (processor.midiMappingLock);
+        processor.controllerToParameters[20] = { "mix", "width", "decay", "pitch", "eq_1k6" };
+        processor.controllerToParameters[21] = { "freeze", "color", "not_a_parameter", "damping", "freeze" };
+        processor.controllerToParameters[22] = { "mode" };
+        processor.controllerToParameters[23] = std::vector<juce::String> (300, "stereo_drift");
+        processor.controllerToParameters[23].push_back ("size");
+    }
+
+    AllocationWatch watch (driver);
+
+    // Before each block, a new set of messages: every mapped controller, some twice, on several
+    // channels, with controller 1 (unmapped, so it drives the mode's own parameter) between them.
+    // Controller 22 steps through the modes, so the fallback reaches each of its three targets.
+    const auto fillBlock = [&] (int k)
+    {
+        watch.midi.clear();
+        int position = 0;
+
+        const auto add = [&] (int channel, int number, int value)
+        {
+            watch.midi.addEvent (juce::MidiMessage::controllerEvent (channel, number, value & 127), position);
+            position += 37;
+        };
+
+        add (1, 22, (k / 10) * 48);
+        add (1, 20, k * 5);
+        add (2, 1, k * 3);
+        add (16, 21, k * 11);
+        add (1, 23, k * 7);
+        add (3, 20, 127 - k);
+        add (1, 1, k * 13);
+        add (1, 7, k);         // unmapped
+    };
+
+    watch.run (300, 512, fillBlock);
+    watch.run (60, 64, fillBlock);
+
+    // An armed learn without a target drops every controller message.
+    {
+        const juce::ScopedLock lock (processor.midiMappingLock);
+        processor.midiLearnParameterID = {};
+        processor.onMidiLearned = [] (int) {};
+    }
+
+    processor.midiLearnActive = true;
+    watch.run (60, 512, fillBlock);
+    EXPECT_TRUE (processor.midiLearnActive.load());
+    processor.midiLearnActive = false;
+
+    EXPECT_GT (watch.countedBlocks, 400);
+    EXPECT_EQ (watch.allocations, 0u);
+    EXPECT_EQ (watch.releases, 0u);
+
+    // The messages did drive the parameters (controller 22 left the mode at "Grain").
+    EXPECT_EQ (driver.get ("mode"), 2.0f);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <dlfcn.h>
@@ -334,11 +335,13 @@ public:
         size_t allocations = 0, releases = 0, acquisitions = 0, waits = 0;
         size_t processorAllocations = 0, processorReleases = 0, processorAcquisitions = 0, processorWaits = 0;
         int numSamples = 0;
+        bool carriesMidi = false;
     };
 
     void add (const Block& block)
     {
         ++blocks;
+        midiBlocks += block.carriesMidi ? 1 : 0;
         samples += (size_t) juce::jmax (0, block.numSamples);
         allocations += block.allocations;
         releases += block.releases;
@@ -355,7 +358,8 @@ public:
 
             if (offenders.size() < 8)
                 offenders.add (juce::String (context.load()) + ", block " + juce::String (blocksInContext.load())
-                               + " of " + juce::String (block.numSamples) + " samples: "
+                               + " of " + juce::String (block.numSamples) + " samples"
+                               + (block.carriesMidi ? " with MIDI" : "") + ": "
                                + juce::String ((int) block.processorAllocations) + " allocations and "
                                + juce::String ((int) block.processorReleases) + " releases and "
                                + juce::String ((int) block.processorWaits) + " lock waits in the processor's block step");
@@ -367,7 +371,7 @@ public:
     // The check whose blocks are being counted, for the report of offending blocks.
     void setContext (const char* name)   { context = name; blocksInContext = 0; }
 
-    std::atomic<size_t> blocks { 0 }, samples { 0 }, allocations { 0 }, releases { 0 }, acquisitions { 0 }, waits { 0 },
+    std::atomic<size_t> blocks { 0 }, midiBlocks { 0 }, samples { 0 }, allocations { 0 }, releases { 0 }, acquisitions { 0 }, waits { 0 },
                         processorAllocations { 0 }, processorReleases { 0 }, processorAcquisitions { 0 }, processorWaits { 0 };
 
     std::mutex mutex;
@@ -452,7 +456,7 @@ bool PluginValidator::run (std::ostream& out)
         out << std::flush;
     }
 
-    // The verdict on the audio threads, over every block without MIDI of the whole battery.
+    // The verdict on the audio threads, over every block of the whole battery.
     const auto& t = *tally;
     const auto blocks = t.blocks.load();
     const auto perBlock = [blocks] (size_t count) { return juce::String ((double) count / (double) juce::jmax ((size_t) 1, blocks), 2); };
@@ -464,8 +468,10 @@ bool PluginValidator::run (std::ostream& out)
     // The rest of the host's callback is the harness's VST3 hosting and the plug-in's VST3 wrapper,
     // both JUCE's own code: their figures are shown, not judged.
     out << (realTimeSafe ? "PASS  " : "FAIL  ")
-        << "no heap allocation and no lock wait in the processor's block step on the audio threads, in blocks without MIDI\n"
-        << "      " << blocks << " blocks (" << t.samples.load() << " sample frames) on the audio threads\n"
+        << "no heap allocation and no lock wait in the processor's block step on the audio threads, "
+           "in blocks with and without controller messages\n"
+        << "      " << blocks << " blocks (" << t.samples.load() << " sample frames, "
+        << t.midiBlocks.load() << " blocks with MIDI) on the audio threads\n"
         << "      in the processor's block step: " << t.processorAllocations.load() << " allocations, "
         << t.processorReleases.load() << " releases, " << t.processorWaits.load() << " lock waits, "
         << t.processorAcquisitions.load() << " uncontended lock acquisitions\n"
@@ -499,7 +505,15 @@ void PluginValidator::processBlock (juce::AudioPluginInstance& plugin, juce::Aud
             plugin.processBlock (block, midi);
     };
 
-    if (! midi.isEmpty())
+    // JUCE's VST3 hosting hands the plug-in's MIDI output back in the same buffer.
+    const auto carriesMidi = ! midi.isEmpty();
+
+    // The first block with controller messages on a thread is not counted: the parameters they
+    // set tell JUCE's VST3 wrapper, whose first use of a thread-local flag on a new thread makes
+    // the C library allocate the plug-in's thread-local storage for that thread, once.
+    thread_local bool threadHasCarriedMidi = false;
+
+    if (carriesMidi && ! std::exchange (threadHasCarriedMidi, true))
     {
         process();
         return;
@@ -521,6 +535,7 @@ void PluginValidator::processBlock (juce::AudioPluginInstance& plugin, juce::Aud
     counted.processorAcquisitions = LockCounter::getWatchedAcquisitionCount();
     counted.processorWaits = LockCounter::getWatchedWaitCount();
     counted.numSamples = block.getNumSamples();
+    counted.carriesMidi = carriesMidi;
     tally->add (counted);
 }
 
@@ -1293,8 +1308,9 @@ void PluginValidator::checkReportedTail (Findings& findings)
 void PluginValidator::checkMidiControllers (Findings& findings)
 {
     // The mappings file is read when an instance is created: CC 20 drives "mix", CC 21 drives
-    // "width" and "freeze", CC 22 drives "mode". CC 1 is left unmapped: it drives the mode's
-    // own parameter ("decay" in Space, "size" in Plate, "mode_knob" in Grain).
+    // "width" and "freeze", CC 22 drives "mode", CC 23 drives "size" twice and "damping" and names
+    // an identifier that is no parameter (a file can say all that). CC 1 is left unmapped: it
+    // drives the mode's own parameter ("decay" in Space, "size" in Plate, "mode_knob" in Grain).
     const auto mappings = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                               .getChildFile ("Tarnwick").getChildFile ("Presets").getChildFile ("Orvalle")
                               .getChildFile ("MidiMappings.xml");
@@ -1323,7 +1339,8 @@ void PluginValidator::checkMidiControllers (Findings& findings)
 
     juce::XmlElement root ("OrvalleMidiMappings");
 
-    for (const auto& [id, cc] : { std::pair<const char*, int> { "freeze", 21 }, { "mix", 20 }, { "mode", 22 }, { "width", 21 } })
+    for (const auto& [id, cc] : { std::pair<const char*, int> { "freeze", 21 }, { "mix", 20 }, { "mode", 22 }, { "width", 21 },
+                                  { "size", 23 }, { "damping", 23 }, { "not_a_parameter", 23 }, { "size", 23 } })
     {
         auto* map = root.createNewChildElement ("Map");
         map->setAttribute ("param", id);
@@ -1402,6 +1419,47 @@ void PluginValidator::checkMidiControllers (Findings& findings)
 
     sendControllers ({ { 1, 0 } });
     expectRaw ("mode_knob", 0.0, "CC 1 at 0 in Grain");
+
+    sendControllers ({ { 23, 127 } });
+    expectRaw ("size", 100.0, "CC 23 at 127");
+    expectRaw ("damping", 100.0, "CC 23 at 127");
+
+    // Steady state on one audio thread: every block carries the mapped controllers and CC 1 (on
+    // another channel), the mode moving every few blocks so that CC 1 reaches each of its
+    // targets. These blocks are counted for the real-time verdict like all others.
+    const auto midiBlocksBefore = tally->midiBlocks.load();
+    constexpr int numMidiBlocks = 600;
+    const auto streamInput = noise (64 * blockSize, seed + 62);
+
+    std::thread audioThread ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int k = 0; k < numMidiBlocks; ++k)
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, (k * 5) % 128), 0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, (k * 11) % 128), 100);
+            midi.addEvent (juce::MidiMessage::controllerEvent (2, 1, (k * 3) % 128), 200);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 23, (k * 7) % 128), 300);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 22, ((k / 20) % 3) * 48), 400);
+
+            for (int channel = 0; channel < 2; ++channel)
+                block.copyFrom (channel, 0, streamInput, channel, (k % 64) * blockSize, blockSize);
+
+            processBlock (instance, block, midi);
+
+            if (! findings.require (countNonFinite (block) == 0, "output not finite in block " + juce::String (k)
+                                                                 + " with controller messages"))
+                break;
+        }
+    });
+    audioThread.join();
+
+    findings.require (tally->midiBlocks.load() - midiBlocksBefore == (size_t) numMidiBlocks - 1,
+                      "the blocks with controller messages after the first were not counted");
+    expectRaw ("mode", 2.0, "the blocks with controller messages (CC 22 last at 96)");
 
     // Plain audio blocks go on as before after the MIDI ones.
     const auto output = streamOnAudioThread (instance, noise (8 * blockSize, seed + 61), blockSize);

@@ -14,12 +14,13 @@ class HostedPlugin;
 // and block size, parameter sweeps and automation in every mode, state saved and restored, the
 // editor opened and closed while audio runs, bypass, the reported tail and MIDI controllers.
 //
-// Throughout, every block without MIDI is processed with the harness's allocation and lock
-// counters armed on its audio thread (tests/AllocationCounter.h, LockCounter.h), which count
-// apart what happens while the processor's own block step (OrvalleAudioProcessor::processBlock,
-// found by its symbol in the plug-in) is on the call stack. The battery ends with the verdict on
-// that step: no heap allocation, no release and no lock wait; the rest of the host's callback
-// (JUCE's VST3 hosting in the harness and JUCE's VST3 wrapper in the plug-in) is reported.
+// Throughout, every block (with controller messages too, after the first such block on each
+// thread) is processed with the harness's allocation and lock counters armed on its audio thread
+// (tests/AllocationCounter.h, LockCounter.h), which count apart what happens while the
+// processor's own block step (OrvalleAudioProcessor::processBlock, found by its symbol in the
+// plug-in) is on the call stack. The battery ends with the verdict on that step: no heap
+// allocation, no release and no lock wait; the rest of the host's callback (JUCE's VST3 hosting
+// in the harness and JUCE's VST3 wrapper in the plug-in) is reported.
 class PluginValidator
 {
 public:
@@ -55,8 +56,9 @@ private:
 
     std::unique_ptr<HostedPlugin> load();
 
-    // Processes one block on the calling thread as a host's audio callback does; a block
-    // without MIDI runs with the counters armed and is added to the tally.
+    // Processes one block on the calling thread as a host's audio callback does, with the
+    // counters armed, and adds it to the tally; the first block with MIDI on a thread is only
+    // processed (it sets up that thread, see the definition).
     void processBlock (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& block,
                        juce::MidiBuffer& midi, bool hostBypassed = false);
 
