@@ -388,6 +388,24 @@ TEST (ShimmerShifter, NearUnityRatioOrSmallMixLeavesTheSignalAlone)
     }
 }
 
+// At 1 Hz a fifth of a second is less than a sample: the buffer still keeps two, so the heads stand
+// half of it apart and shift an octave either way without a division by nothing.
+TEST (ShimmerShifter, AtOneHertzTheShiftStaysFinite)
+{
+    for (const float ratio : { 2.0f, 0.5f })
+    {
+        ShimmerShifter shimmer;
+        shimmer.prepare (1.0);
+        shimmer.shimmerRatio = ratio;
+        shimmer.shimmerMix = 1.0f;
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (shimmer.process (0, std::sin ((float) i * 0.7f)))) << ratio << " " << i;
+        }
+    }
+}
+
 //==============================================================================
 TEST (ReverseSwell, EachChunkEntersReversedUnderAHannWindowOneChunkLater)
 {
