@@ -11,9 +11,9 @@ void DelayBank::prepare (const std::array<int, numLines>& lengthsAtBaseRate, dou
 {
     for (size_t line = 0; line < (size_t) numLines; ++line)
     {
-        lengths[line] = scaleLength (lengthsAtBaseRate[line], sampleRate);
+        lengths[line] = std::max (1, scaleLength (lengthsAtBaseRate[line], sampleRate));
         capacities[line] = capacityFactor * lengths[line];
-        buffers[line].assign ((size_t) std::max (0, capacities[line]), 0.0f);
+        buffers[line].assign ((size_t) capacities[line], 0.0f);
         writePositions[line] = 0;
     }
 }

@@ -16,7 +16,8 @@ public:
     static int scaleLength (int lengthAtBaseRate, double sampleRate) noexcept;
 
     // Scales the four lengths and sizes every buffer to capacityFactor × its length (1 for lines
-    // that are used at exactly their length), zeroed, with every write position at 0.
+    // that are used at exactly their length), zeroed, with every write position at 0. Every line
+    // keeps at least one sample: below about 562 Hz the shortest ones would scale to nothing.
     void prepare (const std::array<int, numLines>& lengthsAtBaseRate, double sampleRate, int capacityFactor);
 
     // Zeroes every buffer and puts every write position back to 0.

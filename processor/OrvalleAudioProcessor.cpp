@@ -217,7 +217,7 @@ const juce::String OrvalleAudioProcessor::getName() const   { return "Orvalle"; 
 void OrvalleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // A rate or block size no host can mean leaves everything as it was.
-    if (! (std::isfinite (sampleRate) && sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
+    if (! ReverbEngine::canPrepare (sampleRate, maximumExpectedSamplesPerBlock))
         return;
 
     const double previousSampleRate = currentSampleRate;

@@ -97,7 +97,7 @@ float ReverbEngine::fadeGain (int remaining) const noexcept
 //==============================================================================
 void ReverbEngine::prepare (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    if (! (std::isfinite (newSampleRate) && newSampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
+    if (! canPrepare (newSampleRate, maximumExpectedSamplesPerBlock))
         return;
 
     sampleRate = newSampleRate;
@@ -410,7 +410,13 @@ void ReverbEngine::renderCore (const float* input, float* output, int numSamples
     block.syncedPreDelayMs = block.synced ? (float) std::min (500.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex)) : 0.0f;
 
     const int syncedSwellChunk = block.synced && swell.getCapacity() > 0 ? swell.syncedChunkLength (tempoBpm, syncRateIndex, sampleRate) : 0;
-    const double modLfoIncrement = modRateHz / sampleRate;
+    // A rate at or below the sweep's own frequency (a few hertz) cannot carry it: it then stands
+    // still, so that its phase, which runs on through a preparation, never runs away.
+    double modLfoIncrement = modRateHz / sampleRate;
+
+    if (modLfoIncrement >= 1.0)
+        modLfoIncrement = 0.0;
+
     const int rightWetSize = (int) rightWet.size();
     auto* rightOut = rightWet.data();
 

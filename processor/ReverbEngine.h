@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +27,21 @@ class ReverbEngine
 public:
     ReverbEngine() = default;
 
+    // The lowest rate the engine prepares for. Below one sample a second there is no audio to speak
+    // of: the grain buffer would hold nothing, and lower still the processor's filters could not
+    // even be designed.
+    static constexpr double minimumSampleRate = 1.0;
+
+    // Whether prepare takes this rate and block size: a finite rate of at least the minimum and a
+    // positive block size.
+    static bool canPrepare (double sampleRate, int maximumExpectedSamplesPerBlock) noexcept
+    {
+        return std::isfinite (sampleRate) && sampleRate >= minimumSampleRate && maximumExpectedSamplesPerBlock > 0;
+    }
+
     // Sizes and clears every buffer for this rate and block size and restarts every ramp from its
-    // preparation value. A rate or block size that is zero, negative or not finite changes nothing.
+    // preparation value. Every line keeps at least one sample, however low the rate. A rate or
+    // block size that canPrepare refuses changes nothing.
     void prepare (double newSampleRate, int maximumExpectedSamplesPerBlock);
 
     // Clears the pre-delay and the tank (lines, modulation phase, bandwidth, high damping, feedback).

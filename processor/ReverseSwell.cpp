@@ -17,8 +17,9 @@ int ReverseSwell::syncedChunkLength (double tempoBpm, int syncRateIndex, double 
     const double samples = 60000.0 / tempoBpm * chunkBeats (syncRateIndex) * 0.001 * sampleRate;
 
     // Limited before the conversion so that an absurdly slow tempo cannot overflow the integer.
+    // The capacity limit comes last: below 4 Hz the buffers hold fewer than 64 samples.
     const int length = (int) std::min (samples, (double) (swellCapacity - 1));
-    return std::max (64, std::min (swellCapacity - 1, length));
+    return std::min (swellCapacity - 1, std::max (64, length));
 }
 
 void ReverseSwell::prepare (double sampleRate)

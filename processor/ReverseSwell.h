@@ -15,7 +15,8 @@ public:
     // Chunk length of a sync-rate choice in beats: 1/16 note to four bars of 4/4.
     static double chunkBeats (int syncRateIndex) noexcept;
 
-    // Chunk length in samples at a tempo: at least 64 samples, at most the capacity less one.
+    // Chunk length in samples at a tempo: at least 64 samples, but never more than the capacity
+    // less one.
     int syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate) const noexcept;
 
     // Both buffers sized to 16 s plus one sample, zeroed; chunk length half a second; restarted.

@@ -13,7 +13,8 @@
 class ShimmerShifter
 {
 public:
-    // Sizes both buffers to (int)(0.2 × fs) + 1 samples, zeroed, heads and write positions at 0.
+    // Sizes both buffers to (int)(0.2 × fs) + 1 samples (at least 2), zeroed, heads and write
+    // positions at 0.
     void prepare (double sampleRate);
 
     // Passes one output sample X of tank half `half` (0 left, 1 right) through that half's shifter.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "tests/ProcessorDriver.h"
 
@@ -150,6 +153,7 @@ TEST (ProcessBlock, PreparationWithImpossibleRateOrBlockSizeChangesNothing)
 
     driver.processor.prepareToPlay (0.0, block);
     driver.processor.prepareToPlay (-48000.0, block);
+    driver.processor.prepareToPlay (0.5, block);
     driver.processor.prepareToPlay (std::numeric_limits<double>::quiet_NaN(), block);
     driver.processor.prepareToPlay (std::numeric_limits<double>::infinity(), block);
     driver.processor.prepareToPlay (rate, 0);
@@ -577,5 +581,93 @@ TEST (ProcessBlock, OutputStaysFiniteForAnyRateBlockSizeAndInput)
             EXPECT_LT (firstNonZero (signal.left, resumed), withinOneBlock);
             EXPECT_GT (energy (signal.left, signal.size() - length / 2, signal.size()), 0.0);
         }
+    }
+}
+
+//==============================================================================
+// Rates no host should run at, where the engine's shortest lines would scale to nothing, down to
+// 1 Hz, and below it rates that are refused like zero: prepared first or after 48 kHz, every mode
+// with its extras gives finite output, and prepared at 48 kHz again afterwards the processor
+// sounds as one that never saw the low rate.
+TEST (ProcessBlock, VeryLowRatesRunEveryModeAndANormalRateAfterwardsSoundsAsBefore)
+{
+    using Settings = std::vector<std::pair<const char*, float>>;
+
+    // Applied one after another, each followed by blocks of noise: the shimmer up and down, the
+    // chorus, widening and narrowing, pre-delay, the cut filters and the equaliser, the grains, the
+    // reverse swell, freeze, and a fade at every change of mode.
+    const Settings scenes[] {
+        { { "mode", 0.0f }, { "pitch", 100.0f }, { "mod_depth", 100.0f }, { "stereo_drift", 100.0f },
+          { "mod_rate", 100.0f }, { "width", 100.0f }, { "predelay", 100.0f }, { "size", 100.0f } },
+        { { "mode", 1.0f }, { "pitch", 0.0f }, { "width", 10.0f }, { "hpFilter", 1500.0f }, { "lpFilter", 500.0f },
+          { "eq_100", 12.0f }, { "eq_1k6", -12.0f }, { "eq_16k", 12.0f } },
+        { { "mode", 2.0f }, { "color", 1.0f }, { "grain_density", 100.0f }, { "grain_scatter", 100.0f },
+          { "grain_pitch", 100.0f }, { "mode_knob", 100.0f }, { "sync_rate", 6.0f } },
+        { { "freeze", 1.0f }, { "sync_rate", 0.0f } },
+        { { "freeze", 0.0f }, { "color", 0.0f }, { "mode", 0.0f }, { "tempo_sync", 1.0f } },
+    };
+
+    // Back to the defaults, without the two things whose state runs on through a preparation: the
+    // chorus sweep's phase and the cut filters' gliding corners.
+    const auto settleForComparison = [] (ProcessorDriver& driver)
+    {
+        for (auto* parameter : driver.processor.getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        noCutFilters (driver);
+        driver.set ("mod_depth", 0.0f);
+    };
+
+    struct Case { double lowRate; bool afterNormalRate; };
+
+    for (const auto& c : { Case { 1.0, false }, Case { 100.0, false }, Case { 500.0, false }, Case { 561.0, false },
+                           Case { 1.0, true },  Case { 100.0, true },  Case { 500.0, true },  Case { 561.0, true },
+                           Case { 0.25, false }, Case { 1.0e-300, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.lowRate << (c.afterNormalRate ? " Hz after 48 kHz" : " Hz first"));
+
+        ProcessorDriver driver (c.afterNormalRate ? rate : c.lowRate, block);
+
+        if (c.afterNormalRate)
+        {
+            auto warmUp = ProcessorDriver::noise (24000);
+            driver.process (warmUp);
+            driver.processor.setRateAndBufferSizeDetails (c.lowRate, block);
+            driver.processor.prepareToPlay (c.lowRate, block);
+        }
+
+        for (size_t scene = 0; scene < std::size (scenes); ++scene)
+        {
+            for (const auto& [identifier, value] : scenes[scene])
+                driver.set (identifier, value);
+
+            auto signal = ProcessorDriver::noise (8 * block, 0.5f, (int) scene + 11);
+            driver.process (signal);
+
+            for (size_t i = 0; i < signal.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (signal.left[i]) && std::isfinite (signal.right[i])) << "scene " << scene << ", " << i;
+            }
+        }
+
+        // At another block size, so that the engine starts afresh even where the low rate was
+        // refused and 48 kHz stayed in force.
+        const int laterBlock = block / 2;
+        driver.processor.setRateAndBufferSizeDetails (rate, laterBlock);
+        driver.processor.prepareToPlay (rate, laterBlock);
+
+        ProcessorDriver twin (rate, laterBlock);
+        settleForComparison (driver);
+        settleForComparison (twin);
+
+        auto output = ProcessorDriver::noise (24000, 0.5f, 99);
+        auto twinOutput = output;
+        driver.process (output, laterBlock);
+        twin.process (twinOutput, laterBlock);
+
+        // The chorus sweep's phase runs on through a preparation; it is heard while the chorus
+        // fades out (30 ms) and for the width stage's 15 ms cross delay after that.
+        EXPECT_TRUE (identical (output, twinOutput, 4800));
+        EXPECT_GT (energy (output.left, 4800, output.size()), 1.0);
     }
 }

@@ -43,7 +43,7 @@ namespace
 }
 
 //==============================================================================
-TEST (ReverbEngine, DelayLengthsAndTapsScaleFromTheBaseRateTruncated)
+TEST (ReverbEngine, DelayLengthsAndTapsScaleFromTheBaseRateTruncatedButKeepASample)
 {
     struct Case
     {
@@ -60,6 +60,10 @@ TEST (ReverbEngine, DelayLengthsAndTapsScaleFromTheBaseRateTruncated)
           { 394, 4406, 2834, 2957, 2948, 277, 1579, 523, 5374, 1819, 3960, 3128, 496, 179 }, 23 },
         { 48000.0, { 114, 85, 306, 224 }, { 1083, 2903, 1464, 4283 }, { 7182, 5999, 6801, 5101 },
           { 429, 4796, 3085, 3219, 3209, 301, 1719, 569, 5849, 1980, 4311, 3404, 540, 195 }, 25 },
+        // Far below any host's rate the input diffusers would scale to nothing: each keeps one
+        // sample. The taps are limited by the lines they read, so they may well be 0.
+        { 100.0, { 1, 1, 1, 1 }, { 2, 6, 3, 8 }, { 14, 12, 14, 10 },
+          { 0, 9, 6, 6, 6, 0, 3, 1, 12, 4, 8, 7, 1, 0 }, 0 },
     };
 
     for (const auto& c : cases)
@@ -101,6 +105,7 @@ TEST (ReverbEngine, PreparationSizesEveryBufferForTheRateAndBlockSize)
         { 48000.0, 1000, 8192,  24001, 9601,  96000,  968,  721,  768001,  1440 },
         { 48000.0, 4096, 16384, 24001, 9601,  96000,  968,  721,  768001,  1440 },
         { 192000.0, 64,  8192,  96001, 38401, 384000, 2048, 2881, 3072001, 5760 },
+        { 1.0,      512, 8192,  1,     2,     2,      8,    1,    17,      0 },   // the shimmer keeps two
     };
 
     for (const auto& c : cases)
@@ -130,6 +135,7 @@ TEST (ReverbEngine, PreparationWithImpossibleValuesChangesNothing)
     for (const auto& [sampleRate, blockSize] : { std::pair { 0.0, 256 }, { -44100.0, 256 },
                                                  { std::numeric_limits<double>::quiet_NaN(), 256 },
                                                  { std::numeric_limits<double>::infinity(), 256 },
+                                                 { 0.5, 256 }, { 1.0e-300, 256 },
                                                  { 44100.0, 0 }, { 44100.0, -1 } })
     {
         engine.prepare (sampleRate, blockSize);
@@ -170,6 +176,46 @@ TEST (ReverbEngine, NonFiniteInputIsSilenceAndTheTankKeepsSounding)
     }
 
     EXPECT_GT (wetAfter, 1.0);
+}
+
+// The chorus sweep's phase runs on through a preparation. At a rate too low to carry the sweep it
+// stands still, so that prepared at a normal rate again the engine sweeps exactly as a new one.
+TEST (ReverbEngine, AChorusSweepTooFastForTheRateStandsStill)
+{
+    ReverbEngineParameters parameters;
+    parameters.wetLock = 1.0f;
+    parameters.modRate = 100.0f;     // 4 Hz
+    parameters.modDepth = 100.0f;
+    parameters.stereoDrift = 100.0f;
+
+    const auto noise = [] (std::vector<float>& left, std::vector<float>& right)
+    {
+        juce::Random random (5);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+    };
+
+    ReverbEngine engine, fresh;
+    engine.prepare (2.0, 512);
+
+    std::vector<float> left (4096), right (4096);
+    noise (left, right);
+    render (engine, parameters, left, right, 512);
+
+    engine.prepare (48000.0, 512);
+    fresh.prepare (48000.0, 512);
+
+    std::vector<float> twinLeft (24000), twinRight (24000);
+    left.assign (24000, 0.0f);
+    right.assign (24000, 0.0f);
+    noise (left, right);
+    noise (twinLeft, twinRight);
+    render (engine, parameters, left, right, 512);
+    render (fresh, parameters, twinLeft, twinRight, 512);
+
+    EXPECT_EQ (left, twinLeft);
+    EXPECT_EQ (right, twinRight);
 }
 
 //==============================================================================
@@ -342,6 +388,24 @@ TEST (ShimmerShifter, NearUnityRatioOrSmallMixLeavesTheSignalAlone)
     }
 }
 
+// At 1 Hz a fifth of a second is less than a sample: the buffer still keeps two, so the heads stand
+// half of it apart and shift an octave either way without a division by nothing.
+TEST (ShimmerShifter, AtOneHertzTheShiftStaysFinite)
+{
+    for (const float ratio : { 2.0f, 0.5f })
+    {
+        ShimmerShifter shimmer;
+        shimmer.prepare (1.0);
+        shimmer.shimmerRatio = ratio;
+        shimmer.shimmerMix = 1.0f;
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (shimmer.process (0, std::sin ((float) i * 0.7f)))) << ratio << " " << i;
+        }
+    }
+}
+
 //==============================================================================
 TEST (ReverseSwell, EachChunkEntersReversedUnderAHannWindowOneChunkLater)
 {
@@ -382,6 +446,11 @@ TEST (ReverseSwell, ChunkLengthIsLimitedAndAShrinkingChunkCompletesAtOnce)
     EXPECT_EQ (swell.syncedChunkLength (100000.0, 0, 48000.0), 64);
     EXPECT_EQ (swell.syncedChunkLength (1.0, 6, 48000.0), swell.getCapacity() - 1);
     EXPECT_EQ (swell.syncedChunkLength (1.0e-300, 6, 48000.0), swell.getCapacity() - 1);
+
+    // Below 4 Hz the buffers hold fewer than 64 samples: the capacity wins.
+    ReverseSwell tiny;
+    tiny.prepare (1.0);
+    EXPECT_EQ (tiny.syncedChunkLength (120.0, 0, 1.0), tiny.getCapacity() - 1);
 
     // Two seconds per chunk at 60 bpm, "1/2"; 50000 samples in, the tempo quadruples.
     const int longChunk = swell.syncedChunkLength (60.0, 3, 48000.0);
