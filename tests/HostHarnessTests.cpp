@@ -334,6 +334,7 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
         ASSERT_TRUE (readWavFile (output.getFile(), wav)) << run.describe();
         EXPECT_EQ (wav.formatTag, 3);
         EXPECT_EQ (wav.channels, c.channels);
+        EXPECT_TRUE (run.output.contains (c.channels == 1 ? ": 1 channel, " : ": 2 channels, ")) << run.describe();
         EXPECT_EQ (wav.sampleRate, c.sampleRate);
         EXPECT_EQ (wav.getNumFrames(), (int) std::llround (c.lengthSeconds * c.sampleRate)
                                          + (int) std::llround (c.tailSeconds * c.sampleRate));
