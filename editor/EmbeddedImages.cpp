@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 
 #include <png.h>
 
@@ -50,8 +51,6 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (Reader)
     };
 
-    // The steps that call into libpng hold nothing that a jump out of them would skip
-    // destroying. Each returns false when libpng reported an error.
     struct Header
     {
         png_uint_32 width = 0, height = 0;
@@ -59,6 +58,9 @@ namespace
         bool hasTransparencyChunk = false;
     };
 
+    // The steps that call into libpng: each sets the point an error jumps back to and holds
+    // nothing that such a jump would skip destroying. Each returns false when libpng reported
+    // an error.
     bool readHeader (Reader& reader, Header& header) noexcept
     {
         if (setjmp (png_jmpbuf (reader.png)) != 0)
@@ -66,9 +68,9 @@ namespace
 
         png_set_read_fn (reader.png, &reader.source, readFromMemory);
 
-       #ifdef PNG_IGNORE_ADLER32
-        // The chunks' own CRCs are still checked; the deflate stream's Adler-32 over the whole
-        // inflated picture (113 MB for the knob strip) adds only time to data compiled in.
+       #if defined (PNG_SET_OPTION_SUPPORTED) && defined (PNG_IGNORE_ADLER32)
+        // Every chunk's CRC is still checked; the deflate stream's own checksum, over the whole
+        // inflated picture (113 MB for the knob strip), only adds time for data compiled in.
         png_set_option (reader.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
        #endif
 

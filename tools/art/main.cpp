@@ -37,10 +37,11 @@ namespace
 
         const bool hasAlpha = image.hasAlphaChannel();
         const auto width = image.getWidth();
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
         std::vector<png_byte> row ((size_t) width * (hasAlpha ? 4 : 3));
 
-        // libpng reports errors by jumping back here; nothing below owns resources but `row`,
-        // which is destroyed normally when this function returns.
+        // libpng reports errors by jumping back here. Everything below this point that a jump
+        // would leave is trivially destructible; `pixels` and `row` are destroyed normally on return.
         if (setjmp (png_jmpbuf (png)) != 0)
         {
             png_destroy_write_struct (&png, &info);
@@ -57,8 +58,6 @@ namespace
         png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         png_set_compression_level (png, 9);
         png_write_info (png, info);
-
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
 
         for (int y = 0; y < image.getHeight(); ++y)
         {
