@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include "editor/BypassOverlay.h"
+#include "editor/EmbeddedImages.h"
 #include "editor/GraphicEQPopup.h"
 #include "editor/ModEditPopup.h"
 #include "editor/ValueFormatters.h"
@@ -53,7 +54,7 @@ namespace
 
     juce::Image imageFromMemory (const void* data, int size)
     {
-        return juce::ImageCache::getFromMemory (data, size);
+        return EmbeddedImages::get (data, size);
     }
 
     juce::Typeface::Ptr createCaptionTypeface()

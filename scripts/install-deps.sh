@@ -2,7 +2,7 @@
 # Installs, from Debian 12's packages, whatever the build and the tests need and is missing.
 set -eu
 
-packages="g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb xauth fonts-league-spartan"
+packages="g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb xauth fonts-league-spartan libpng-dev"
 
 missing=""
 for package in $packages; do

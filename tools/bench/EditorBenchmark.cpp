@@ -11,6 +11,7 @@
 
 #include <BinaryData.h>
 
+#include "editor/EmbeddedImages.h"
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/OrvalleAudioProcessor.h"
 
@@ -57,17 +58,18 @@ namespace
         }
     }
 
-    // The share of the first opening that decoding the two large pictures takes.
+    // The share of the first opening that decoding the two large pictures takes, as the window
+    // decodes them.
     void BM_DecodeKnobStrip (benchmark::State& state)
     {
         for (auto _ : state)
-            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::KNOB_png, (size_t) BinaryData::KNOB_pngSize));
+            benchmark::DoNotOptimize (EmbeddedImages::decode (BinaryData::KNOB_png, (size_t) BinaryData::KNOB_pngSize));
     }
 
     void BM_DecodeBackground (benchmark::State& state)
     {
         for (auto _ : state)
-            benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (BinaryData::Background_png, (size_t) BinaryData::Background_pngSize));
+            benchmark::DoNotOptimize (EmbeddedImages::decode (BinaryData::Background_png, (size_t) BinaryData::Background_pngSize));
     }
 
     void BM_LaterOpening (benchmark::State& state)
