@@ -22,6 +22,143 @@ namespace
     };
 }
 
+//==============================================================================
+// Draws the scenes' shapes as juce::Graphics's own calls would (fillEllipse, drawEllipse,
+// drawLine), for less work in the software renderer:
+// - each path is filled within a clip cut down to its bounds: the renderer builds a path's edge
+//   table over the whole height of the clip, so a dot drawn with the visualiser's whole area as
+//   the clip costs as much as a shape that tall, while inside its own bounds it gives the same
+//   pixels for a fraction of the work;
+// - a shape in a colour of alpha 0 leaves every pixel as it was, so it is not drawn;
+// - a line along an axis is the rectangle it covers, which the renderer fills without a path;
+// - the paths are kept from shape to shape, so a shape allocates nothing.
+class ReverbVisualizer::ShapePainter
+{
+public:
+    explicit ShapePainter (juce::Graphics& graphics) : g (graphics) {}
+
+    void fillEllipse (juce::Rectangle<float> area, juce::Colour colour)
+    {
+        if (colour.getAlpha() == 0)
+            return;
+
+        shape.clear();
+        shape.addEllipse (area);
+        g.setColour (colour);
+        fill (shape);
+    }
+
+    void fillEllipse (juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+    {
+        shape.clear();
+        shape.addEllipse (area);
+        g.setGradientFill (gradient);
+        fill (shape);
+    }
+
+    // The outline of an ellipse that is not a circle (for those Graphics::drawEllipse strokes
+    // the path).
+    void drawEllipse (juce::Rectangle<float> area, float lineThickness, juce::Colour colour)
+    {
+        if (colour.getAlpha() == 0)
+            return;
+
+        addVisibleArcs (shape, area, g.getClipBounds().toFloat().expanded (lineThickness * 0.5f + 2.0f));
+
+        if (shape.isEmpty())
+            return;
+
+        stroke.clear();
+        juce::PathStrokeType (lineThickness).createStrokedPath (stroke, shape, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+        g.setColour (colour);
+        fill (stroke);
+    }
+
+    void drawLine (juce::Line<float> line, float lineThickness, juce::Colour colour)
+    {
+        if (colour.getAlpha() == 0)
+            return;
+
+        g.setColour (colour);
+        const auto half = lineThickness * 0.5f;
+
+        if (line.getStartY() == line.getEndY() && line.getStartX() < line.getEndX())
+        {
+            g.fillRect (juce::Rectangle<float> (line.getStartX(), line.getStartY() - half, line.getLength(), lineThickness));
+        }
+        else if (line.getStartX() == line.getEndX() && line.getStartY() < line.getEndY())
+        {
+            g.fillRect (juce::Rectangle<float> (line.getStartX() - half, line.getStartY(), lineThickness, line.getLength()));
+        }
+        else
+        {
+            shape.clear();
+            shape.addLineSegment (line, lineThickness);
+            fill (shape);
+        }
+    }
+
+private:
+    // The ellipse as Path::addEllipse makes it, four quarter arcs, leaving out the arcs whose
+    // control points (which bound the arc) all lie outside the given area. A ring spreading from
+    // a source near or beyond the edge is mostly outside the picture; the stroke of the arcs
+    // kept is, inside the area, the same as the stroke of the whole ellipse, as the ends of what
+    // is left lie outside it.
+    static void addVisibleArcs (juce::Path& path, juce::Rectangle<float> area, juce::Rectangle<float> visible)
+    {
+        const auto hw = area.getWidth() * 0.5f;
+        const auto hw55 = hw * 0.55f;
+        const auto hh = area.getHeight() * 0.5f;
+        const auto hh55 = hh * 0.55f;
+        const auto cx = area.getX() + hw;
+        const auto cy = area.getY() + hh;
+
+        // Start, two control points and end of each arc, clockwise from the top.
+        const juce::Point<float> arcs[4][4] = {
+            { { cx, cy - hh }, { cx + hw55, cy - hh }, { cx + hw, cy - hh55 }, { cx + hw, cy } },
+            { { cx + hw, cy }, { cx + hw, cy + hh55 }, { cx + hw55, cy + hh }, { cx, cy + hh } },
+            { { cx, cy + hh }, { cx - hw55, cy + hh }, { cx - hw, cy + hh55 }, { cx - hw, cy } },
+            { { cx - hw, cy }, { cx - hw, cy - hh55 }, { cx - hw55, cy - hh }, { cx, cy - hh } },
+        };
+
+        bool kept[4];
+
+        for (int i = 0; i < 4; ++i)
+            kept[i] = juce::Rectangle<float>::findAreaContainingPoints (arcs[i], 4).intersects (visible);
+
+        path.clear();
+
+        if (kept[0] && kept[1] && kept[2] && kept[3])
+        {
+            path.addEllipse (area);
+            return;
+        }
+
+        // Each run of kept arcs becomes an open sub-path, starting after a left-out arc.
+        for (int i = 0; i < 4; ++i)
+        {
+            if (! kept[i] || kept[(i + 3) % 4])
+                continue;
+
+            path.startNewSubPath (arcs[i][0]);
+
+            for (int j = i; kept[j % 4] && j < i + 4; ++j)
+                path.cubicTo (arcs[j % 4][1], arcs[j % 4][2], arcs[j % 4][3]);
+        }
+    }
+
+    void fill (const juce::Path& path)
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (path.getBounds().getSmallestIntegerContainer().expanded (1)))
+            g.fillPath (path);
+    }
+
+    juce::Graphics& g;
+    juce::Path shape, stroke;
+};
+
 ReverbVisualizer::ReverbVisualizer()
 {
     setOpaque (false);
@@ -62,14 +199,58 @@ void ReverbVisualizer::paint (juce::Graphics& g)
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto colour = colourForMode (displayMode);
 
+    drawBackground (g, W, H);
+    ShapePainter painter (g);
+
     if (displayMode == 0)
-        paintSpace (g, W, H, colour);
+        paintSpace (painter, W, H, colour);
     else if (displayMode == 1)
-        paintPlate (g, W, H, colour);
+        paintPlate (painter, W, H, colour);
     else
-        paintGrain (g, W, H, colour);
+        paintGrain (painter, W, H, colour);
 
     drawPulsingFrame (phase, frozen, g, { 0.0f, 0.0f, W, H }, colour);
+}
+
+void ReverbVisualizer::drawBackground (juce::Graphics& g, float W, float H)
+{
+    if (W <= 0.0f || H <= 0.0f)
+        return;
+
+    // Kept at the screen's own resolution (a host or a display may scale the window), so that
+    // drawing it is a plain copy of its pixels.
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::jmax (1, juce::roundToInt (W * pixelScale));
+    const auto pixelHeight = juce::jmax (1, juce::roundToInt (H * pixelScale));
+
+    if (backgroundMode != displayMode || background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
+    {
+        background = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+        juce::Graphics painter (background);
+        painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / W, (float) pixelHeight / H));
+        fillBackground (painter, displayMode, W, H);
+        backgroundMode = displayMode;
+    }
+
+    g.drawImage (background, { 0.0f, 0.0f, W, H }, juce::RectanglePlacement::stretchToFit);
+}
+
+// The scene's background: a radial glow for Space, a vertical fade for Plate and Grain.
+void ReverbVisualizer::fillBackground (juce::Graphics& g, int mode, float W, float H)
+{
+    const auto cx = W / 2.0f, cy = H / 2.0f;
+
+    if (mode == 0)
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a111118), cx, cy,
+                                                 juce::Colour (0x04080810), cx, 0.0f, true));
+    else if (mode == 1)
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x0e002222), cx, 0.0f,
+                                                 juce::Colour (0x06001111), cx, H, false));
+    else
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x12110022), cx, 0.0f,
+                                                 juce::Colour (0x08080011), cx, H, false));
+
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
 }
 
 void ReverbVisualizer::drawPulsingFrame (float t, bool isFrozen, juce::Graphics& g,
@@ -86,15 +267,10 @@ void ReverbVisualizer::drawPulsingFrame (float t, bool isFrozen, juce::Graphics&
 }
 
 //==============================================================================
-void ReverbVisualizer::paintSpace (juce::Graphics& g, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintSpace (ShapePainter& painter, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
     const auto cx = W / 2.0f, cy = H / 2.0f;
-    const juce::Rectangle<float> bounds (0.0f, 0.0f, W, H);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a111118), cx, cy,
-                                             juce::Colour (0x04080810), cx, 0.0f, true));
-    g.fillRect (bounds);
 
     const auto q = sizeScale / 8.0f;
     const auto a = 0.4f * q + 0.3f;
@@ -130,10 +306,8 @@ void ReverbVisualizer::paintSpace (juce::Graphics& g, float W, float H, juce::Co
                 continue;
 
             const juce::Rectangle<float> ring (s.x - rho, s.y - 0.6f * rho, 2.0f * rho, 1.2f * rho);
-            g.setColour (at (rgb, 0.25f * fade));
-            g.drawEllipse (ring, 3.0f);
-            g.setColour (at (rgb, fade));
-            g.drawEllipse (ring, 1.2f);
+            painter.drawEllipse (ring, 3.0f, at (rgb, 0.25f * fade));
+            painter.drawEllipse (ring, 1.2f, at (rgb, fade));
         }
     }
 
@@ -159,10 +333,8 @@ void ReverbVisualizer::paintSpace (juce::Graphics& g, float W, float H, juce::Co
             {
                 const auto A = (0.6f * decayAmount + 0.4f) * (v - 0.3f) * 0.7f;
                 const auto z = 3.0f * v + 2.0f;
-                g.setColour (at (rgb, 0.3f * A));
-                g.fillEllipse (circle (px, py, z));
-                g.setColour (at (bright, A));
-                g.fillEllipse (circle (px, py, 0.4f * z));
+                painter.fillEllipse (circle (px, py, z), at (rgb, 0.3f * A));
+                painter.fillEllipse (circle (px, py, 0.4f * z), at (bright, A));
             }
         }
     }
@@ -170,22 +342,15 @@ void ReverbVisualizer::paintSpace (juce::Graphics& g, float W, float H, juce::Co
     // Pulsing glow at the centre.
     const auto pulse = std::sin (1.2f * t) * 0.4f + 0.6f;
     const auto G = 8.0f * pulse + 12.0f;
-    g.setGradientFill (juce::ColourGradient (at (rgb, 0.5f * pulse), cx, cy,
-                                             at (rgb, 0.0f), cx + G, cy + G, true));
-    g.fillEllipse (circle (cx, cy, G));
-    g.setColour (at (juce::Colours::white, 0.25f * pulse));
-    g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+    painter.fillEllipse (circle (cx, cy, G), juce::ColourGradient (at (rgb, 0.5f * pulse), cx, cy,
+                                                                   at (rgb, 0.0f), cx + G, cy + G, true));
+    painter.fillEllipse ({ cx - 2.0f, cy - 2.0f, 4.0f, 4.0f }, at (juce::Colours::white, 0.25f * pulse));
 }
 
 //==============================================================================
-void ReverbVisualizer::paintPlate (juce::Graphics& g, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintPlate (ShapePainter& painter, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
-    const auto cx = W / 2.0f;
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x0e002222), cx, 0.0f,
-                                             juce::Colour (0x06001111), cx, H, false));
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
 
     const auto C = (int) (8.0f * decayAmount) + 16;
     const auto N = (int) (4.0f * decayAmount) + 8;
@@ -214,13 +379,9 @@ void ReverbVisualizer::paintPlate (juce::Graphics& g, float W, float H, juce::Co
             const auto e = 0.5f * m + 0.05f;
 
             if (m > 0.3f)
-            {
-                g.setColour (at (rgb, 0.12f * e));
-                g.fillEllipse (circle (px, py, 1.5f * d));
-            }
+                painter.fillEllipse (circle (px, py, 1.5f * d), at (rgb, 0.12f * e));
 
-            g.setColour (at (rgb.interpolatedWith (juce::Colours::white, 0.4f * m), e));
-            g.fillEllipse (circle (px, py, 0.5f * d));
+            painter.fillEllipse (circle (px, py, 0.5f * d), at (rgb.interpolatedWith (juce::Colours::white, 0.4f * m), e));
         }
     }
 
@@ -234,9 +395,9 @@ void ReverbVisualizer::paintPlate (juce::Graphics& g, float W, float H, juce::Co
             if (strength > 0.4f)
             {
                 const auto x = (float) i * cw, y = (float) j * ch;
-                g.setColour (at (rgb, 0.3f * (strength - 0.4f)));
-                g.drawLine (x, y, (float) (i + 1) * cw, y, 0.8f);
-                g.drawLine (x, y, x, (float) (j + 1) * ch, 0.8f);
+                const auto colour = at (rgb, 0.3f * (strength - 0.4f));
+                painter.drawLine ({ x, y, (float) (i + 1) * cw, y }, 0.8f, colour);
+                painter.drawLine ({ x, y, x, (float) (j + 1) * ch }, 0.8f, colour);
             }
         }
     }
@@ -256,23 +417,16 @@ void ReverbVisualizer::paintPlate (juce::Graphics& g, float W, float H, juce::Co
         if (f > 0.1f)
         {
             const auto z = 8.0f * f + 3.0f;
-            g.setColour (at (juce::Colours::white, 0.5f * f));
-            g.fillEllipse (circle (x, y, 0.5f * z));
-            g.setColour (at (rgb, 0.2f * f));
-            g.fillEllipse (circle (x, y, z));
+            painter.fillEllipse (circle (x, y, 0.5f * z), at (juce::Colours::white, 0.5f * f));
+            painter.fillEllipse (circle (x, y, z), at (rgb, 0.2f * f));
         }
     }
 }
 
 //==============================================================================
-void ReverbVisualizer::paintGrain (juce::Graphics& g, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintGrain (ShapePainter& painter, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
-    const auto cx = W / 2.0f;
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x12110022), cx, 0.0f,
-                                             juce::Colour (0x08080011), cx, H, false));
-    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
 
     struct Grain { float x, y, brightness; };
 
@@ -291,14 +445,9 @@ void ReverbVisualizer::paintGrain (juce::Graphics& g, float W, float H, juce::Co
         const auto s = 5.0f * h * m + 3.0f + 3.0f * decayAmount;
         const auto beta = 0.3f + 0.5f * h;
 
-        g.setColour (at (rgb, 0.08f * beta));
-        g.fillEllipse (circle (x, y, 2.0f * s));
-
-        g.setGradientFill (juce::ColourGradient (at (rgb, 0.6f * beta), x, y, at (rgb, 0.0f), x + s, y + s, true));
-        g.fillEllipse (circle (x, y, s));
-
-        g.setColour (at (juce::Colours::white, 0.5f * beta));
-        g.fillEllipse (circle (x, y, 0.15f * s));
+        painter.fillEllipse (circle (x, y, 2.0f * s), at (rgb, 0.08f * beta));
+        painter.fillEllipse (circle (x, y, s), juce::ColourGradient (at (rgb, 0.6f * beta), x, y, at (rgb, 0.0f), x + s, y + s, true));
+        painter.fillEllipse (circle (x, y, 0.15f * s), at (juce::Colours::white, 0.5f * beta));
 
         grains.push_back ({ x, y, beta });
     }
@@ -315,8 +464,8 @@ void ReverbVisualizer::paintGrain (juce::Graphics& g, float W, float H, juce::Co
 
             if (distance < reach)
             {
-                g.setColour (at (rgb, (grains[i].brightness + grains[j].brightness) * (1.0f - distance / reach) * 0.15f * 0.5f));
-                g.drawLine (grains[i].x, grains[i].y, grains[j].x, grains[j].y, 1.0f);
+                painter.drawLine ({ grains[i].x, grains[i].y, grains[j].x, grains[j].y }, 1.0f,
+                                  at (rgb, (grains[i].brightness + grains[j].brightness) * (1.0f - distance / reach) * 0.15f * 0.5f));
             }
         }
     }

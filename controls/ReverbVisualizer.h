@@ -7,6 +7,11 @@
 // drifting glowing grains for Grain), recomputed on every paint from the public inputs below and
 // from an animation phase that its own 16 ms timer advances. The same inputs and phase always
 // give the same picture. While frozen the animation slows to a twentieth under a pulsing veil.
+//
+// It repaints some 60 times a second, so the drawing is kept cheap for JUCE's software renderer:
+// each scene's background, which depends only on the mode and the size, is drawn once into an
+// image at the screen's resolution and copied on every paint, and every shape is filled within a
+// clip cut down to its own bounds (see ShapePainter in the source).
 class ReverbVisualizer : public juce::Component,
                          public juce::Timer
 {
@@ -34,9 +39,17 @@ public:
     bool frozen = false;
 
 private:
-    void paintSpace (juce::Graphics& g, float W, float H, juce::Colour colour) const;
-    void paintPlate (juce::Graphics& g, float W, float H, juce::Colour colour) const;
-    void paintGrain (juce::Graphics& g, float W, float H, juce::Colour colour) const;
+    class ShapePainter;
+
+    void drawBackground (juce::Graphics& g, float W, float H);
+    static void fillBackground (juce::Graphics& g, int mode, float W, float H);
+
+    void paintSpace (ShapePainter& painter, float W, float H, juce::Colour colour) const;
+    void paintPlate (ShapePainter& painter, float W, float H, juce::Colour colour) const;
+    void paintGrain (ShapePainter& painter, float W, float H, juce::Colour colour) const;
+
+    juce::Image background;   // fillBackground's picture for backgroundMode, in screen pixels
+    int backgroundMode = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbVisualizer)
 };

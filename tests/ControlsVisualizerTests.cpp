@@ -26,6 +26,284 @@ namespace
         return true;
     }
 
+    //==============================================================================
+    // The scenes drawn the straightforward way, every shape with the Graphics call that names
+    // it, from the visualiser's inputs. The visualiser draws the same picture for less work
+    // (cached backgrounds, shapes clipped to their bounds, invisible parts left out); this is
+    // what it is held to.
+    namespace Reference
+    {
+        juce::Colour at (juce::Colour colour, float a)
+        {
+            return colour.withAlpha (a <= 0.0f ? 0.0f : (a >= 1.0f ? 1.0f : a));
+        }
+
+        juce::Rectangle<float> circle (float x, float y, float radius)
+        {
+            return { x - radius, y - radius, radius * 2.0f, radius * 2.0f };
+        }
+
+        void space (const ReverbVisualizer& v, juce::Graphics& g, float W, float H, juce::Colour rgb)
+        {
+            const auto t = v.phase;
+            const auto cx = W / 2.0f, cy = H / 2.0f;
+
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a111118), cx, cy, juce::Colour (0x04080810), cx, 0.0f, true));
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
+
+            const auto q = v.sizeScale / 8.0f;
+            const auto a = 0.4f * q + 0.3f, b = 0.35f * q + 0.25f;
+            struct Source { float x, y, o, r, k; };
+            const Source sources[] = {
+                { cx, cy, 0.0f, 1.0f, 0.6f }, { cx - a * W, cy, 0.3f, 0.9f, 0.3f }, { cx + a * W, cy, 0.5f, 0.95f, 0.3f },
+                { cx, cy - b * H, 0.7f, 0.85f, 0.25f }, { cx, cy + b * H, 0.9f, 0.88f, 0.25f },
+                { cx - 0.7f * a * W, cy - 0.7f * b * H, 1.2f, 0.8f, 0.15f }, { cx + 0.7f * a * W, cy + 0.7f * b * H, 1.5f, 0.82f, 0.15f },
+            };
+
+            const auto R = 0.5f * std::sqrt (W * W + H * H);
+            const auto n = (int) (v.decayAmount * 4.0f);
+
+            for (const auto& s : sources)
+            {
+                for (int j = 0; j < n + 4; ++j)
+                {
+                    const auto p = std::fmod (0.15f * (float) j + 0.2f * t * s.r + s.o, 1.0f);
+                    const auto rho = 0.8f * R * p;
+                    const auto fade = (1.0f - p) * (1.0f - p) * s.k * (0.3f * v.decayAmount + 0.2f);
+
+                    if (rho < 3.0f || fade < 0.005f)
+                        continue;
+
+                    const juce::Rectangle<float> ring (s.x - rho, s.y - 0.6f * rho, 2.0f * rho, 1.2f * rho);
+                    g.setColour (at (rgb, 0.25f * fade));
+                    g.drawEllipse (ring, 3.0f);
+                    g.setColour (at (rgb, fade));
+                    g.drawEllipse (ring, 1.2f);
+                }
+            }
+
+            for (int i = 1; i <= 11; ++i)
+            {
+                for (int j = 1; j <= 11; ++j)
+                {
+                    const auto px = (float) i * W / 12.0f, py = (float) j * H / 12.0f;
+                    auto sum = 0.0f;
+
+                    for (const auto& s : sources)
+                        sum += std::sin ((0.03f * std::sqrt ((px - s.x) * (px - s.x) + (py - s.y) * (py - s.y)) - 0.2f * t * s.r - s.o) * 6.28318f) * s.k;
+
+                    const auto vv = ((sum + 1.0f) * 0.5f) * ((sum + 1.0f) * 0.5f);
+
+                    if (vv > 0.3f)
+                    {
+                        const auto A = (0.6f * v.decayAmount + 0.4f) * (vv - 0.3f) * 0.7f;
+                        const auto z = 3.0f * vv + 2.0f;
+                        g.setColour (at (rgb, 0.3f * A));
+                        g.fillEllipse (circle (px, py, z));
+                        g.setColour (at (rgb.interpolatedWith (juce::Colours::white, 0.5f), A));
+                        g.fillEllipse (circle (px, py, 0.4f * z));
+                    }
+                }
+            }
+
+            const auto pulse = std::sin (1.2f * t) * 0.4f + 0.6f;
+            const auto G = 8.0f * pulse + 12.0f;
+            g.setGradientFill (juce::ColourGradient (at (rgb, 0.5f * pulse), cx, cy, at (rgb, 0.0f), cx + G, cy + G, true));
+            g.fillEllipse (circle (cx, cy, G));
+            g.setColour (at (juce::Colours::white, 0.25f * pulse));
+            g.fillEllipse (cx - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+        }
+
+        void plate (const ReverbVisualizer& v, juce::Graphics& g, float W, float H, juce::Colour rgb)
+        {
+            const auto t = v.phase;
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x0e002222), W / 2.0f, 0.0f, juce::Colour (0x06001111), W / 2.0f, H, false));
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
+
+            const auto C = (int) (8.0f * v.decayAmount) + 16, N = (int) (4.0f * v.decayAmount) + 8;
+            const auto cw = W / (float) C, ch = H / (float) N;
+            const auto a1 = 1.8f * t, a2 = 0.7f * 1.8f * t, a3 = 2.3f * t, a4 = 0.5f * 2.3f * t;
+            const auto S = v.sizeScale;
+
+            for (int i = 0; i <= C; ++i)
+            {
+                for (int j = 0; j <= N; ++j)
+                {
+                    const auto u = (float) i / (float) C * 3.14159f, w = (float) j / (float) N * 3.14159f;
+                    const auto s1 = std::sin ((0.5f * S + 3.0f) * u + a1), s2 = std::sin ((0.3f * S + 2.0f) * w + a2);
+                    const auto s3 = std::sin ((0.3f * S + 4.0f) * u + a3), c4 = std::cos ((0.4f * S + 3.0f) * w + a4);
+                    const auto base = (s1 * s2 + v.driftAmount * s3 * c4) * 0.5f + 0.5f;
+                    const auto m = base * base;
+                    const auto px = (float) i * cw + v.decayAmount * 3.0f * s1 * s2;
+                    const auto py = (float) j * ch + v.decayAmount * 2.0f * s3 * c4;
+                    const auto d = 5.0f * m + 1.5f, e = 0.5f * m + 0.05f;
+
+                    if (m > 0.3f)
+                    {
+                        g.setColour (at (rgb, 0.12f * e));
+                        g.fillEllipse (circle (px, py, 1.5f * d));
+                    }
+
+                    g.setColour (at (rgb.interpolatedWith (juce::Colours::white, 0.4f * m), e));
+                    g.fillEllipse (circle (px, py, 0.5f * d));
+                }
+            }
+
+            for (int i = 0; i < C; ++i)
+            {
+                for (int j = 0; j < N; ++j)
+                {
+                    const auto u = (float) i / (float) C * 3.14159f, w = (float) j / (float) N * 3.14159f;
+                    const auto strength = std::abs (std::sin ((0.5f * S + 3.0f) * u + a1) * std::sin ((0.3f * S + 2.0f) * w + a2));
+
+                    if (strength > 0.4f)
+                    {
+                        g.setColour (at (rgb, 0.3f * (strength - 0.4f)));
+                        g.drawLine ((float) i * cw, (float) j * ch, (float) (i + 1) * cw, (float) j * ch, 0.8f);
+                        g.drawLine ((float) i * cw, (float) j * ch, (float) i * cw, (float) (j + 1) * ch, 0.8f);
+                    }
+                }
+            }
+
+            const auto h = std::fmod (4.0f * t, 6.28f);
+
+            for (int n = 0; n < (int) (5.0f * v.decayAmount) + 3; ++n)
+            {
+                const auto gn = 0.618034f * (float) n;
+                const auto x = std::fmod (7.31f * gn + 0.1f * h, 1.0f) * W;
+                const auto y = std::fmod (3.77f * gn + 0.07f * h, 1.0f) * H;
+                const auto sine = juce::jmax (std::sin (2.1f * (float) n + h), 0.0f);
+                const auto f = sine * sine * sine;
+
+                if (f > 0.1f)
+                {
+                    const auto z = 8.0f * f + 3.0f;
+                    g.setColour (at (juce::Colours::white, 0.5f * f));
+                    g.fillEllipse (circle (x, y, 0.5f * z));
+                    g.setColour (at (rgb, 0.2f * f));
+                    g.fillEllipse (circle (x, y, z));
+                }
+            }
+        }
+
+        void grain (const ReverbVisualizer& v, juce::Graphics& g, float W, float H, juce::Colour rgb)
+        {
+            const auto t = v.phase;
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x12110022), W / 2.0f, 0.0f, juce::Colour (0x08080011), W / 2.0f, H, false));
+            g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
+
+            const auto m = v.modeKnobValue / 200.0f;
+            std::vector<juce::Point<float>> centres;
+            std::vector<float> brightness;
+
+            for (int e = 0; e < (int) (30.0f * m) + 30; ++e)
+            {
+                const auto ge = 0.618034f * (float) e;
+                const auto x = std::fmod (7.31f * ge + ((float) (e % 3) * 0.5f + 1.0f) * 0.02f * t, 1.0f) * W;
+                const auto y = std::fmod (0.15f * std::sin (0.3f * t + 0.5f * (float) e) + 3.77f * ge, 1.0f) * H;
+                const auto h = 0.5f * std::sin (2.0f * t + 1.3f * (float) e) + 0.5f;
+                const auto s = 5.0f * h * m + 3.0f + 3.0f * v.decayAmount;
+                const auto beta = 0.3f + 0.5f * h;
+
+                g.setColour (at (rgb, 0.08f * beta));
+                g.fillEllipse (circle (x, y, 2.0f * s));
+                g.setGradientFill (juce::ColourGradient (at (rgb, 0.6f * beta), x, y, at (rgb, 0.0f), x + s, y + s, true));
+                g.fillEllipse (circle (x, y, s));
+                g.setColour (at (juce::Colours::white, 0.5f * beta));
+                g.fillEllipse (circle (x, y, 0.15f * s));
+                centres.push_back ({ x, y });
+                brightness.push_back (beta);
+            }
+
+            const auto reach = 40.0f * v.driftAmount + 60.0f;
+
+            for (size_t i = 0; i < centres.size(); ++i)
+            {
+                for (size_t j = i + 1; j < centres.size(); ++j)
+                {
+                    const auto dx = centres[j].x - centres[i].x, dy = centres[j].y - centres[i].y;
+                    const auto distance = std::sqrt (dx * dx + dy * dy);
+
+                    if (distance < reach)
+                    {
+                        g.setColour (at (rgb, (brightness[i] + brightness[j]) * (1.0f - distance / reach) * 0.15f * 0.5f));
+                        g.drawLine ({ centres[i], centres[j] }, 1.0f);
+                    }
+                }
+            }
+        }
+
+        void paint (const ReverbVisualizer& v, juce::Graphics& g)
+        {
+            const auto W = (float) v.getWidth(), H = (float) v.getHeight();
+            const auto rgb = ReverbVisualizer::colourForMode (v.displayMode);
+
+            if (v.displayMode == 0)
+                space (v, g, W, H, rgb);
+            else if (v.displayMode == 1)
+                plate (v, g, W, H, rgb);
+            else if (v.displayMode == 2)
+                grain (v, g, W, H, rgb);
+            else
+                return;
+
+            if (v.frozen)
+            {
+                const auto c = (std::sin (1.5f * v.phase) * 0.5f + 0.5f) * 0.1f;
+                g.setColour (at (juce::Colours::black, 0.2f + c));
+                g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, W, H));
+                g.setColour (at (rgb, c + 0.15f));
+                g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, W, H), 1.5f);
+            }
+        }
+    }
+
+    // The picture through a Graphics scaled as a host or a display scales the window, over a
+    // light backdrop: the scenes' backgrounds are faint, and over the window's dark panel one
+    // could not tell them apart.
+    template <typename Painter>
+    juce::Image picture (const ReverbVisualizer& v, float scale, Painter&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) v.getWidth() * scale),
+                           juce::roundToInt ((float) v.getHeight() * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xffc8b4a0));
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+        return image;
+    }
+
+    struct Difference
+    {
+        int largest = 0;       // largest difference in any channel of any pixel
+        int overTwo = 0;       // pixels with a channel off by more than 2
+    };
+
+    Difference difference (const juce::Image& a, const juce::Image& b)
+    {
+        Difference d;
+        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < da.height; ++y)
+        {
+            for (int x = 0; x < da.width; ++x)
+            {
+                const auto* p = da.getPixelPointer (x, y);
+                const auto* q = db.getPixelPointer (x, y);
+                int largest = 0;
+
+                for (int c = 0; c < 4; ++c)
+                    largest = juce::jmax (largest, std::abs ((int) p[c] - (int) q[c]));
+
+                d.largest = juce::jmax (d.largest, largest);
+                d.overTwo += largest > 2 ? 1 : 0;
+            }
+        }
+
+        return d;
+    }
+
     void setState (ReverbVisualizer& v, int mode, float phase, bool frozen)
     {
         v.stopTimer();
@@ -53,6 +331,64 @@ TEST (ControlsVisualizer, SameStateGivesTheSamePicture)
         // A later phase shows a different picture: the scene really animates.
         b.phase = 13.5f;
         EXPECT_FALSE (samePixels (render (a), render (b))) << "mode " << mode;
+    }
+}
+
+// The visualiser's cheaper drawing gives the straightforward drawing's picture: Space and
+// Grain to within one step of a channel (the scaled background's resampling), Plate to within a
+// few steps where its grid lines, drawn as rectangles, cross. One visualiser goes through all
+// the states, in an order where the mode, the size and the scale each change alone, so its
+// cached background must follow each of them.
+TEST (ControlsVisualizer, DrawsWhatTheDirectDrawingDraws)
+{
+    struct Inputs { float decay, sizeScale, drift, knob; };
+    const Inputs inputs[] = {
+        { 0.56f, 2.0f, 0.5f, 162.56f },    // the parameters' defaults
+        { 0.99f, 8.0f, 1.0f, 200.0f },     // the busiest settings
+        { 0.0f, 5.0f, 0.0f, 20.0f },
+    };
+
+    // The full and the default window scale, a host doubling the default window, the smallest
+    // window on a display scaled by 1.5, and the full scale again before the next mode.
+    struct Screen { int width, height; float scale; };
+    const Screen screens[] = { { 476, 256, 1.0f }, { 238, 128, 1.0f }, { 238, 128, 2.0f }, { 119, 64, 1.5f }, { 476, 256, 1.0f } };
+
+    ReverbVisualizer v;
+    v.stopTimer();
+
+    for (const auto& in : inputs)
+    {
+        for (const auto frozen : { false, true })
+        {
+            for (const auto phase : { 0.0f, 61.9f, 99.7f })
+            {
+                for (int mode = 0; mode < 3; ++mode)
+                {
+                    for (const auto& screen : screens)
+                    {
+                        v.setSize (screen.width, screen.height);
+                        v.displayMode = mode;
+                        v.phase = phase;
+                        v.decayAmount = in.decay;
+                        v.speed = in.decay + 0.3f;
+                        v.sizeScale = in.sizeScale;
+                        v.driftAmount = in.drift;
+                        v.modeKnobValue = in.knob;
+                        v.frozen = frozen;
+
+                        const auto drawn = picture (v, screen.scale, [&] (juce::Graphics& g) { v.paint (g); });
+                        const auto reference = picture (v, screen.scale, [&] (juce::Graphics& g) { Reference::paint (v, g); });
+                        const auto d = difference (drawn, reference);
+                        const auto where = ::testing::Message() << "mode " << mode << ", " << screen.width << " x " << screen.height
+                                                                << " at scale " << screen.scale << ", decay " << in.decay
+                                                                << ", phase " << phase << (frozen ? ", frozen" : "");
+
+                        ASSERT_LE (d.largest, mode == 1 ? 4 : 1) << where;
+                        ASSERT_LE (d.overTwo, drawn.getWidth() * drawn.getHeight() / 1000) << where;
+                    }
+                }
+            }
+        }
     }
 }
 

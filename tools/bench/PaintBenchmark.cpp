@@ -1,5 +1,6 @@
 // Time to paint the animated displays and a knob at the sizes the editor uses at full scale
-// (1888 x 1032), with JUCE's software renderer, as the window's 16 ms repaints do.
+// (1888 x 1032), and the visualiser also at the default scale (944 x 516), with JUCE's software
+// renderer, as the window's 16 ms repaints do.
 //
 //     orvalle_paint_bench [--benchmark_filter=...]
 
@@ -30,12 +31,14 @@ namespace
         }
     }
 
-    // Mode 0 Space, 1 Plate, 2 Grain; the busiest settings: "decay" 99, "size" 100, "mode_knob" 100.
+    // Mode 0 Space, 1 Plate, 2 Grain; the busiest settings: "decay" 99, "size" 100, "mode_knob" 100;
+    // 476 x 256 at full scale, 238 x 128 at the default scale.
     void visualiser (benchmark::State& state)
     {
+        const auto width = (int) state.range (2), height = width * 256 / 476;
         ReverbVisualizer v;
         v.stopTimer();
-        v.setSize (476, 256);
+        v.setSize (width, height);
         v.displayMode = (int) state.range (0);
         v.frozen = state.range (1) != 0;
         v.decayAmount = 0.99f;
@@ -44,7 +47,7 @@ namespace
         v.driftAmount = 1.0f;
         v.modeKnobValue = 200.0f;
 
-        paintLoop (state, 476, 256, [&v] (juce::Graphics& g)
+        paintLoop (state, width, height, [&v] (juce::Graphics& g)
         {
             v.phase = std::fmod (v.phase + 0.03f, 100.0f);
             v.paint (g);
@@ -82,8 +85,8 @@ namespace
     }
 }
 
-BENCHMARK (visualiser)->ArgNames ({ "mode", "frozen" })
-    ->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 2, 0 })->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })
+BENCHMARK (visualiser)->ArgNames ({ "mode", "frozen", "width" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 476, 238 } })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (knob)->ArgName ("side")->Arg (216)->Arg (171)->Unit (benchmark::kMillisecond);
 BENCHMARK (meter)->Unit (benchmark::kMillisecond);
