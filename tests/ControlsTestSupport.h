@@ -71,6 +71,28 @@ namespace ControlsTestSupport
         return image;
     }
 
+    // The largest difference of any colour channel or alpha between two images of one size
+    // (256 when the sizes differ).
+    inline int largestPixelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = juce::jmax (largest, juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha())));
+            }
+        }
+
+        return largest;
+    }
+
     // The dialog currently shown modally by showModernDialog, or nullptr.
     inline ModernStyledDialog* findShownDialog()
     {
