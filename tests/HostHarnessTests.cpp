@@ -100,7 +100,7 @@ namespace
 
         auto errors = run.errors;
 
-        if (arguments.contains ("screenshot"))
+        if (arguments.contains ("screenshot") || arguments.contains ("editor-timing"))
             errors = errors.replace (imageCacheTimerAtUnload, {});
 
         EXPECT_FALSE (errors.contains ("JUCE Assertion failure")) << run.describe();
@@ -334,6 +334,7 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
         ASSERT_TRUE (readWavFile (output.getFile(), wav)) << run.describe();
         EXPECT_EQ (wav.formatTag, 3);
         EXPECT_EQ (wav.channels, c.channels);
+        EXPECT_TRUE (run.output.contains (c.channels == 1 ? ": 1 channel, " : ": 2 channels, ")) << run.describe();
         EXPECT_EQ (wav.sampleRate, c.sampleRate);
         EXPECT_EQ (wav.getNumFrames(), (int) std::llround (c.lengthSeconds * c.sampleRate)
                                          + (int) std::llround (c.tailSeconds * c.sampleRate));
@@ -468,6 +469,44 @@ TEST (HostHarness, ScreenshotShowsTheEditorInItsWindow)
             colours.insert (image.getPixelAt (x, y).getARGB());
 
     EXPECT_GE (colours.size(), 16u);
+}
+
+// The timing command reports every figure at the default and at the full window size; what the
+// figures are is for a measurement on a quiet machine, not for a test.
+TEST (HostHarness, EditorTimingReportsEachFigureAtBothSizes)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display: run the tests under xvfb-run";
+
+    const auto run = runHarnessExpectingSuccess ({ "editor-timing", "--plugin", bundlePath, "--processes", "1",
+                                                   "--reopenings", "1", "--idle-seconds", "1" });
+    const auto lines = juce::StringArray::fromLines (run.output);
+
+    // The sizes head the columns: the default one, then the full one.
+    const auto header = lines[lines.indexOf ("") + 1];
+    EXPECT_TRUE (header.trim().startsWith ("944 x 516") && header.trim().endsWith ("1888 x 1032")) << run.describe();
+
+    struct Row { const char* label; const char* unit; };
+
+    for (const auto& row : { Row { "first opening", " ms" }, Row { "  of which hasEditor", " ms" },
+                             Row { "later opening", " ms" }, Row { "idle window", " % of one core" } })
+    {
+        SCOPED_TRACE (row.label);
+        juce::String line;
+
+        for (const auto& candidate : lines)
+            if (candidate.startsWith (row.label))
+                line = candidate;
+
+        // A positive number and the unit under each size.
+        int numbers = 0;
+
+        for (const auto& word : juce::StringArray::fromTokens (line, false))
+            if (word.containsOnly ("0123456789.") && word.getDoubleValue() > 0.0)
+                ++numbers;
+
+        EXPECT_EQ (numbers, 2) << run.describe();
+        EXPECT_EQ (line.length() - line.replace (row.unit, {}).length(), 2 * (int) std::strlen (row.unit)) << run.describe();
+    }
 }
 
 //==============================================================================

@@ -1,23 +1,6 @@
 #include "tools/orvalle-host/EditorWindow.h"
 
-#include <optional>
 #include <stdexcept>
-
-namespace
-{
-    bool isAllOneColour (const juce::Image& image)
-    {
-        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
-        const auto first = bitmap.getPixelColour (0, 0);
-
-        for (int y = 0; y < bitmap.height; ++y)
-            for (int x = 0; x < bitmap.width; ++x)
-                if (bitmap.getPixelColour (x, y) != first)
-                    return false;
-
-        return true;
-    }
-}
 
 //==============================================================================
 EditorWindow::EditorWindow (juce::AudioProcessor& processorToShow)
@@ -42,16 +25,21 @@ EditorWindow::~EditorWindow()
     editor.reset();
 }
 
-juce::Image EditorWindow::waitForPicture (const X11WindowCapture& capture, int settleMilliseconds,
-                                          int timeoutMilliseconds)
+void EditorWindow::setEditorWidth (int width)
+{
+    const auto height = juce::roundToInt ((double) width * editor->getHeight() / juce::jmax (1, editor->getWidth()));
+    editor->setBoundsConstrained (editor->getBounds().withSize (width, height));
+}
+
+juce::int64 EditorWindow::waitUntilPainted (const X11WindowCapture& capture, int timeoutMilliseconds)
 {
     const auto start = juce::Time::getMillisecondCounter();
-    std::optional<juce::uint32> paintedAt;
 
     for (;;)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        const auto now = juce::Time::getMillisecondCounter();
+        // Short turns of the loop, so that the moment of the paint is known to a millisecond or two.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        const auto ranUntil = juce::Time::getHighResolutionTicks();
 
         if (auto* peer = getPeer(); peer != nullptr && capture.isViewable (peer->getNativeHandle()))
         {
@@ -63,24 +51,34 @@ juce::Image EditorWindow::waitForPicture (const X11WindowCapture& capture, int s
                                            + juce::String (screen.getWidth()) + " x "
                                            + juce::String (screen.getHeight()) + ")").toStdString());
 
-            if (! paintedAt.has_value())
-            {
-                const auto picture = capture.capture (peer->getNativeHandle());
-
-                if (picture.isValid() && ! isAllOneColour (picture))
-                    paintedAt = now;
-            }
-            else if (now - *paintedAt >= (juce::uint32) settleMilliseconds)
-            {
-                const auto picture = capture.capture (peer->getNativeHandle());
-
-                if (picture.isValid())
-                    return picture;
-            }
+            if (capture.isPainted (peer->getNativeHandle()))
+                return ranUntil;
         }
 
-        if (now - start >= (juce::uint32) timeoutMilliseconds)
+        if (juce::Time::getMillisecondCounter() - start >= (juce::uint32) timeoutMilliseconds)
             throw std::runtime_error ("the editor did not show within "
                                       + std::to_string (timeoutMilliseconds / 1000) + " s");
     }
+}
+
+juce::Image EditorWindow::waitForPicture (const X11WindowCapture& capture, int settleMilliseconds,
+                                          int timeoutMilliseconds)
+{
+    waitUntilPainted (capture, timeoutMilliseconds);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMilliseconds);
+
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        if (auto* peer = getPeer())
+        {
+            const auto picture = capture.capture (peer->getNativeHandle());
+
+            if (picture.isValid())
+                return picture;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    throw std::runtime_error ("the editor's window could not be read from the X server");
 }

@@ -19,10 +19,18 @@ public:
 
     juce::AudioProcessorEditor& getEditor() const noexcept   { return *editor; }
 
-    // Runs the message loop until the window is mapped and painted (not all one colour), lets
-    // it run settleMilliseconds more for the editor to finish drawing, and returns the window's
-    // picture. Throws when that does not happen within timeoutMilliseconds or the window does
-    // not fit the screen.
+    // Resizes the editor to this width through the host's side, keeping its aspect ratio, as a
+    // user dragging the window's corner does; the editor's own limits apply.
+    void setEditorWidth (int width);
+
+    // Runs the message loop until the window is mapped and painted (not all one colour). Returns
+    // the moment, in juce::Time's high-resolution ticks, when the loop last ran before the
+    // painted window was seen: the paint happened by then. Throws when that does not happen
+    // within timeoutMilliseconds or the window does not fit the screen.
+    juce::int64 waitUntilPainted (const X11WindowCapture& capture, int timeoutMilliseconds = 30000);
+
+    // Waits until the window is painted as above, lets the message loop run settleMilliseconds
+    // more for the editor to finish drawing, and returns the window's picture.
     juce::Image waitForPicture (const X11WindowCapture& capture, int settleMilliseconds,
                                 int timeoutMilliseconds = 30000);
 

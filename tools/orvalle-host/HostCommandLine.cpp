@@ -69,6 +69,7 @@ namespace
         const char* name;
         std::vector<Command> commands;
         std::function<void (HostCommandLine&, const juce::String&)> apply;
+        bool takesValue = true;
     };
 
     const std::vector<Command> everyCommand { Command::list, Command::set, Command::render, Command::screenshot };
@@ -78,7 +79,8 @@ namespace
         using Line = HostCommandLine;
 
         static const std::vector<Option> options {
-            { "--plugin",      { Command::list, Command::set, Command::render, Command::screenshot, Command::validate },
+            { "--plugin",      { Command::list, Command::set, Command::render, Command::screenshot, Command::validate,
+                                 Command::editorTiming },
               [] (Line& l, const juce::String& v) { l.pluginPath = v; } },
             { "--load-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
             { "--save-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToSave = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
@@ -120,8 +122,13 @@ namespace
             { "--check",       { Command::validate }, [] (Line& l, const juce::String& v) { l.validationFilter = v; } },
             { "--settle",      { Command::screenshot }, [] (Line& l, const juce::String& v) { l.settleMilliseconds = parseInteger ("--settle", v, 0, 60000); } },
             { "--width",       { Command::screenshot }, [] (Line& l, const juce::String& v) { l.editorWidth = parseInteger ("--width", v, 1, 16384); } },
-            { "--settings-folder", { Command::screenshot },
+            { "--settings-folder", { Command::screenshot, Command::editorTiming },
               [] (Line& l, const juce::String& v) { l.settingsFolder = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
+
+            { "--processes",    { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.processes = parseInteger ("--processes", v, 1, 100); } },
+            { "--reopenings",   { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.reopenings = parseInteger ("--reopenings", v, 0, 1000); } },
+            { "--idle-seconds", { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.idleSeconds = parseNumber ("--idle-seconds", v, 0.0, 3600.0); } },
+            { "--in-this-process", { Command::editorTiming }, [] (Line& l, const juce::String&) { l.timing.inThisProcess = true; }, false },
         };
 
         return options;
@@ -131,12 +138,13 @@ namespace
     {
         switch (command)
         {
-            case Command::help:       return "help";
-            case Command::list:       return "list";
-            case Command::set:        return "set";
-            case Command::render:     return "render";
-            case Command::screenshot: return "screenshot";
-            case Command::validate:   return "validate";
+            case Command::help:          return "help";
+            case Command::list:          return "list";
+            case Command::set:           return "set";
+            case Command::render:        return "render";
+            case Command::screenshot:    return "screenshot";
+            case Command::validate:      return "validate";
+            case Command::editorTiming:  return "editor-timing";
         }
 
         return "";
@@ -144,7 +152,8 @@ namespace
 
     Command parseCommand (const juce::String& text)
     {
-        for (auto command : { Command::help, Command::list, Command::set, Command::render, Command::screenshot, Command::validate })
+        for (auto command : { Command::help, Command::list, Command::set, Command::render, Command::screenshot, Command::validate,
+                              Command::editorTiming })
             if (text == getCommandName (command))
                 return command;
 
@@ -179,10 +188,13 @@ HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
         if (std::find (option->commands.begin(), option->commands.end(), line.command) == option->commands.end())
             throw usageError (name + " is not an option of " + getCommandName (line.command));
 
-        if (i + 1 >= arguments.size())
+        if (! option->takesValue)
+            option->apply (line, {});
+        else if (i + 1 >= arguments.size())
             throw usageError (name + " needs a value");
+        else
+            option->apply (line, arguments[++i]);
 
-        option->apply (line, arguments[++i]);
         given.add (name);
     }
 
@@ -191,6 +203,9 @@ HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
 
     if ((line.command == Command::render || line.command == Command::screenshot) && ! given.contains ("--output"))
         throw usageError (juce::String (getCommandName (line.command)) + " needs --output");
+
+    if (line.command == Command::editorTiming && given.contains ("--settings-folder") && ! line.timing.inThisProcess)
+        throw usageError ("--settings-folder only applies to editor-timing with --in-this-process");
 
     if (line.command == Command::render)
     {
@@ -229,12 +244,19 @@ Commands:
                 with PASS or FAIL; the exit status is 1 when any fails. Needs an X display for
                 the editor (xvfb-run as above) and writes the MIDI mappings file in the presets
                 folder, so run it with HOME pointing at a scratch folder
+  editor-timing time the editor as a host's user waits for it: the first opening in a fresh
+                host process (each in a process of its own, which this command starts) and
+                later ones, from the host's hasEditor query until the window shows the painted
+                editor, and the host process's CPU share with the window open and idle and no
+                audio; at the default size and at the largest. The editor keeps its settings in
+                a temporary folder meanwhile. Needs an X display (xvfb-run as above)
   help          print this text (also --help or -h)
 
-Options of every command but validate, carried out in this order: --load-state, then every
---set and --set-text in the order given, then the command, then --save-state.
+Options of every command but validate and editor-timing, carried out in this order:
+--load-state, then every --set and --set-text in the order given, then the command, then
+--save-state.
   --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3; validate
-                            takes it too)
+                            and editor-timing take it too)
   --load-state FILE         restore a state saved with --save-state
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
   --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
@@ -260,6 +282,17 @@ Options of render:
 Options of validate:
   --seed N                  seed of the random parameter values and signals (default 1)
   --check TEXT              run only the checks whose names contain TEXT (several: A|B)
+
+Options of editor-timing:
+  --processes N             fresh processes per size, each timing a first opening (default 3)
+  --reopenings N            later openings timed in each process (default 5), each after the
+                            window has been closed for half a second
+  --idle-seconds S          how long the idle window's CPU share is measured (default 10)
+  --in-this-process         time once in this process, at the size the editor's settings hold,
+                            and print each figure on a line of its own (what the command runs
+                            in each fresh process)
+  --settings-folder DIR     with --in-this-process: the editor's settings folder, as for
+                            screenshot
 
 Options of screenshot:
   --output FILE.png         the file to write (required)

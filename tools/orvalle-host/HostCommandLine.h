@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "tools/orvalle-host/EditorTiming.h"
 #include "tools/orvalle-host/OfflineRenderer.h"
 
 #include <vector>
@@ -11,7 +12,7 @@
 class HostCommandLine
 {
 public:
-    enum class Command { help, list, set, render, screenshot, validate };
+    enum class Command { help, list, set, render, screenshot, validate, editorTiming };
 
     struct Assignment
     {
@@ -36,7 +37,8 @@ public:
     juce::File screenshotFile;                // screenshot
     int settleMilliseconds = 500;             // screenshot
     int editorWidth = 0;                      // screenshot: 0 keeps the editor's own size
-    juce::File settingsFolder;                // screenshot: empty keeps the editor's own folders
+    juce::File settingsFolder;                // screenshot, editor-timing: empty keeps the editor's own folders
     juce::int64 validationSeed = 1;           // validate
     juce::String validationFilter;            // validate: only the checks whose names contain it
+    EditorTiming::Settings timing;            // editor-timing (its settings folder: settingsFolder)
 };

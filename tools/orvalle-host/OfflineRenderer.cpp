@@ -86,7 +86,7 @@ juce::String OfflineRenderer::render (juce::AudioPluginInstance& plugin, const S
                        " (written anyway to " + settings.output.getFullPathName() + ")");
 
     return "wrote " + settings.output.getFullPathName() + ": "
-         + juce::String (output.getNumChannels()) + " channels, "
+         + juce::String (output.getNumChannels()) + (output.getNumChannels() == 1 ? " channel, " : " channels, ")
          + juce::String (output.getNumSamples()) + " frames at " + juce::String (sampleRate) + " Hz ("
          + juce::String (input.getNumSamples()) + " input + " + juce::String (tailSamples) + " tail), peak "
          + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS";

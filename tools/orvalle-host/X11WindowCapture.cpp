@@ -34,6 +34,47 @@ namespace
         const auto maximum = mask >> shift;
         return (juce::uint8) (((pixel & mask) >> shift) * 255 / maximum);
     }
+
+    // The pixels of the window's rows [firstRow, firstRow + rows) as the server holds them (all
+    // rows when rows is 0), or nullptr when the window reaches outside the screen or the server
+    // refuses to read it. The caller destroys the image.
+    XImage* readPixels (::Display* x, ::Window window, juce::Rectangle<int> screen, int firstRow = 0, int rows = 0)
+    {
+        const auto oldHandler = XSetErrorHandler (noteError);
+        requestFailed = false;
+
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (x, window, &attributes);
+
+        int left = 0, top = 0;
+        ::Window child {};
+        XTranslateCoordinates (x, window, attributes.root, 0, 0, &left, &top, &child);
+
+        XImage* pixels = nullptr;
+        const auto area = juce::Rectangle<int> (0, 0, attributes.width, attributes.height)
+                              .getIntersection ({ 0, firstRow, attributes.width, rows > 0 ? rows : attributes.height });
+
+        if (screen.contains (juce::Rectangle<int> (left, top, attributes.width, attributes.height)) && ! area.isEmpty())
+            pixels = XGetImage (x, window, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+
+        XSync (x, 0);
+        XSetErrorHandler (oldHandler);
+
+        if (pixels != nullptr && requestFailed)
+        {
+            XDestroyImage (pixels);
+            return nullptr;
+        }
+
+        return pixels;
+    }
+
+    int getHeight (::Display* x, ::Window window)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (x, window, &attributes) != 0 ? attributes.height : 0;
+    }
 }
 
 //==============================================================================
@@ -70,40 +111,17 @@ juce::Rectangle<int> X11WindowCapture::getScreenBounds() const
 
 juce::Image X11WindowCapture::capture (void* nativeWindow) const
 {
-    auto* x = toDisplay (display);
-    const auto window = toWindow (nativeWindow);
-
     if (! isViewable (nativeWindow))
         return {};
 
-    const auto oldHandler = XSetErrorHandler (noteError);
-    requestFailed = false;
-
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (x, window, &attributes);
-
-    int left = 0, top = 0;
-    ::Window child {};
-    XTranslateCoordinates (x, window, attributes.root, 0, 0, &left, &top, &child);
-
-    XImage* pixels = nullptr;
-    const auto onScreen = getScreenBounds().contains (juce::Rectangle<int> (left, top, attributes.width, attributes.height));
-
-    if (onScreen)
-        pixels = XGetImage (x, window, 0, 0, (unsigned int) attributes.width, (unsigned int) attributes.height,
-                            AllPlanes, ZPixmap);
-
-    XSync (x, 0);
-    XSetErrorHandler (oldHandler);
+    auto* pixels = readPixels (toDisplay (display), toWindow (nativeWindow), getScreenBounds());
 
     if (pixels == nullptr)
         return {};
 
-    juce::Image image;
+    juce::Image image (juce::Image::RGB, pixels->width, pixels->height, false);
 
-    if (! requestFailed)
     {
-        image = juce::Image (juce::Image::RGB, pixels->width, pixels->height, false);
         juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
 
         for (int row = 0; row < pixels->height; ++row)
@@ -118,4 +136,28 @@ juce::Image X11WindowCapture::capture (void* nativeWindow) const
 
     XDestroyImage (pixels);
     return image;
+}
+
+bool X11WindowCapture::isPainted (void* nativeWindow) const
+{
+    if (! isViewable (nativeWindow))
+        return false;
+
+    // Only the row across the middle is read, which keeps the polling cheap while a window opens:
+    // a toolkit paints a newly shown window whole, in one go.
+    auto* x = toDisplay (display);
+    auto* pixels = readPixels (x, toWindow (nativeWindow), getScreenBounds(), getHeight (x, toWindow (nativeWindow)) / 2, 1);
+
+    if (pixels == nullptr)
+        return false;
+
+    bool painted = false;
+    const auto first = XGetPixel (pixels, 0, 0);
+
+    for (int row = 0; row < pixels->height && ! painted; ++row)
+        for (int column = 0; column < pixels->width && ! painted; ++column)
+            painted = XGetPixel (pixels, column, row) != first;
+
+    XDestroyImage (pixels);
+    return painted;
 }

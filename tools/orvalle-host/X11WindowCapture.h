@@ -20,6 +20,11 @@ public:
     // screen or the server refuses to read it.
     juce::Image capture (void* nativeWindow) const;
 
+    // True when the window is viewable and the row of pixels across its middle is not all one
+    // colour: the window has been painted. Much cheaper than a capture, for polling while a
+    // window opens.
+    bool isPainted (void* nativeWindow) const;
+
     // The size of the window's screen.
     juce::Rectangle<int> getScreenBounds() const;
 

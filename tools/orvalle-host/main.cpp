@@ -3,6 +3,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tools/orvalle-host/EditorTiming.h"
 #include "tools/orvalle-host/EditorWindow.h"
 #include "tools/orvalle-host/HostCommandLine.h"
 #include "tools/orvalle-host/HostedPlugin.h"
@@ -64,12 +65,7 @@ namespace
         EditorWindow window (plugin.getInstance());
 
         if (commandLine.editorWidth > 0)
-        {
-            auto& editor = window.getEditor();
-            const auto height = juce::roundToInt ((double) commandLine.editorWidth * editor.getHeight()
-                                                  / juce::jmax (1, editor.getWidth()));
-            editor.setBoundsConstrained (editor.getBounds().withSize (commandLine.editorWidth, height));
-        }
+            window.setEditorWidth (commandLine.editorWidth);
 
         const auto picture = window.waitForPicture (capture, commandLine.settleMilliseconds);
         writePng (picture, commandLine.screenshotFile);
@@ -88,6 +84,19 @@ namespace
 
         if (commandLine.command == HostCommandLine::Command::validate)
             return PluginValidator (bundle, commandLine.validationSeed, commandLine.validationFilter).run (std::cout) ? 0 : 1;
+
+        if (commandLine.command == HostCommandLine::Command::editorTiming)
+        {
+            auto timing = commandLine.timing;
+            timing.settingsFolder = commandLine.settingsFolder;
+
+            if (timing.inThisProcess)
+                EditorTiming::measureInThisProcess (bundle, timing, std::cout);
+            else
+                EditorTiming::measure (bundle, timing, std::cout);
+
+            return 0;
+        }
 
         HostedPlugin plugin (bundle);
 
@@ -113,6 +122,7 @@ namespace
             case HostCommandLine::Command::set:
             case HostCommandLine::Command::help:
             case HostCommandLine::Command::validate:
+            case HostCommandLine::Command::editorTiming:
                 break;
         }
 
