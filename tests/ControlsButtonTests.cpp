@@ -238,30 +238,13 @@ TEST (ControlsButtons, FreezePaintLeavesTheCachedIconUntouched)
 // window drawn at twice the scale), and follow it when the button is lit and recoloured.
 TEST (ControlsButtons, FreezeButtonKeptPictureMatchesItsDirectDrawing)
 {
-    struct Backdrop : public juce::Component
-    {
-        void paint (juce::Graphics& g) override
-        {
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102840), 0.0f, 0.0f,
-                                                     juce::Colour (0xffc08040), (float) getWidth(), (float) getHeight(), true));
-            g.fillAll();
-        }
-    };
-
-    Backdrop window;
-    window.setSize (160, 150);
     FreezeButton freeze;
     EXPECT_NE (freeze.getCachedComponentImage(), nullptr);   // kept from the start
     freeze.icon = embeddedImage (BinaryData::Snowflake_png, BinaryData::Snowflake_pngSize);
-    freeze.activeColour = juce::Colour (0xffee8833);
-    window.addAndMakeVisible (freeze);
-    freeze.setBounds (17, 11, 120, 120);
 
-    auto picture = [&window, &freeze] (bool kept, float scale)
-    {
-        freeze.setBufferedToImage (kept);
-        return window.createComponentSnapshot (window.getLocalBounds(), true, scale);
-    };
+    freeze.setSize (120, 120);
+    BackdropWindow window (freeze);
+    auto picture = [&window] (bool kept, float scale) { return window.picture (kept, scale); };
 
     for (auto scale : { 1.0f, 2.0f })
     {
@@ -285,8 +268,6 @@ TEST (ControlsButtons, FreezeButtonKeptPictureMatchesItsDirectDrawing)
         EXPECT_GT (largestPixelDifference (keptLit, keptUnlit), 100) << scale;
         EXPECT_GT (largestPixelDifference (keptRecoloured, keptLit), 100) << scale;
     }
-
-    freeze.setBufferedToImage (true);
 }
 
 TEST (ControlsButtons, InfoButtonToggles)

@@ -93,6 +93,38 @@ namespace ControlsTestSupport
         return largest;
     }
 
+    // A window whose colours change across it, holding one component (already sized) 20 pixels
+    // inside its edges. Drawn over it, a translucent component shows every difference in how its
+    // layers are blended.
+    struct BackdropWindow : public juce::Component
+    {
+        explicit BackdropWindow (juce::Component& c) : content (c)
+        {
+            setSize (c.getWidth() + 40, c.getHeight() + 40);
+            addAndMakeVisible (c);
+            c.setTopLeftPosition (20, 20);
+        }
+
+        ~BackdropWindow() override   { removeChildComponent (&content); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102840), 0.0f, 0.0f,
+                                                     juce::Colour (0xffc08040), (float) getWidth(), (float) getHeight(), true));
+            g.fillAll();
+        }
+
+        // The window at the given scale, the component drawn from the image the framework keeps
+        // of it (`kept`) or directly.
+        juce::Image picture (bool kept, float scale)
+        {
+            content.setBufferedToImage (kept);
+            return createComponentSnapshot (getLocalBounds(), true, scale);
+        }
+
+        juce::Component& content;
+    };
+
     // The dialog currently shown modally by showModernDialog, or nullptr.
     inline ModernStyledDialog* findShownDialog()
     {
