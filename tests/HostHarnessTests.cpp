@@ -402,6 +402,8 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "render", "--plugin", bundlePath, "--signal", "noise", "--input", "x.wav", "--output", "y.wav" },
                                                                                               2, "either --input or --signal" },
         { { "list", "--block-size", "64" },                                                   2, "not an option of list" },
+        { { "list", "--in-this-process" },                                                    2, "not an option of list" },
+        { { "editor-timing", "--settings-folder", "settings" },                              2, "only applies to editor-timing with --in-this-process" },
         { { "frobnicate" },                                                                   2, "unknown command" },
     };
 

@@ -182,7 +182,8 @@ namespace
         return milliseconds < 100.0 ? juce::String (milliseconds, 1) : juce::String (juce::roundToInt (milliseconds));
     }
 
-    juce::String describe (const Figures& figures, const char* key, bool withRange)
+    // A cell of the table: the median of the openings with their range, or the idle share.
+    juce::String describe (const Figures& figures, const char* key)
     {
         const auto found = figures.find (key);
 
@@ -190,14 +191,14 @@ namespace
             return "-";
 
         const auto& values = found->second;
-        const auto [lowest, highest] = std::minmax_element (values.begin(), values.end());
 
         if (juce::String (key) == idleKey)
             return juce::String (values.back(), 1) + " % of one core";
 
+        const auto [lowest, highest] = std::minmax_element (values.begin(), values.end());
         auto text = formatMilliseconds (median (values)) + " ms";
 
-        if (withRange && values.size() > 1)
+        if (values.size() > 1)
             text << " (" << formatMilliseconds (*lowest) << " to " << formatMilliseconds (*highest) << ")";
 
         return text;
@@ -209,14 +210,13 @@ namespace
         {
             juce::String label;
             const char* key;
-            bool withRange;
         };
 
         const std::vector<Row> rows {
-            { "first opening, median (range)", firstOpeningKey, true },
-            { "  of which hasEditor, median (range)", hasEditorKey, true },
-            { "later opening, median (range)", laterOpeningKey, true },
-            { "idle window, whole process", idleKey, false },
+            { "first opening, median (range)", firstOpeningKey },
+            { "  of which hasEditor, median (range)", hasEditorKey },
+            { "later opening, median (range)", laterOpeningKey },
+            { "idle window, whole process", idleKey },
         };
 
         constexpr int labelWidth = 38, columnWidth = 30;
@@ -240,7 +240,7 @@ namespace
             auto line = row.label.paddedRight (' ', labelWidth);
 
             for (const auto& figures : sizes)
-                line << describe (figures, row.key, row.withRange).paddedRight (' ', columnWidth);
+                line << describe (figures, row.key).paddedRight (' ', columnWidth);
 
             out << line.trimEnd() << "\n";
         }

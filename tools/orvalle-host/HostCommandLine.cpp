@@ -244,12 +244,13 @@ Commands:
                 with PASS or FAIL; the exit status is 1 when any fails. Needs an X display for
                 the editor (xvfb-run as above) and writes the MIDI mappings file in the presets
                 folder, so run it with HOME pointing at a scratch folder
-  editor-timing time the editor as a host's user waits for it: the first opening in a fresh
-                host process (each in a process of its own, which this command starts) and
-                later ones, from the host's hasEditor query until the window shows the painted
-                editor, and the host process's CPU share with the window open and idle and no
-                audio; at the default size and at the largest. The editor keeps its settings in
-                a temporary folder meanwhile. Needs an X display (xvfb-run as above)
+  editor-timing time the editor as the user of a host waits for it, at the default size and
+                at the largest: first openings, each in a fresh host process that this command
+                starts, and later ones, from the host's hasEditor query until the window shows
+                the painted editor; then the host process's CPU share with the window open and
+                idle and no audio. Prints a table. The editor keeps its settings in a temporary
+                folder meanwhile. Needs an X display that holds the largest window (xvfb-run
+                as above)
   help          print this text (also --help or -h)
 
 Options of every command but validate and editor-timing, carried out in this order:
