@@ -67,6 +67,11 @@ AboutDialog::AboutDialog()
     setAlwaysOnTop (true);
     setWantsKeyboardFocus (true);
 
+    // Shown over an animated window, whose frames repaint the part of the box above them: the
+    // framework keeps the box's picture as an image at the screen's resolution, redrawn only
+    // where the box or one of its parts changed.
+    setBufferedToImage (true);
+
     addAndMakeVisible (closeButton);
     addAndMakeVisible (websiteLabel);
 }

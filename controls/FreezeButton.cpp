@@ -3,6 +3,12 @@
 FreezeButton::FreezeButton()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // The button lies over the animated visualiser, so every frame of the animation repaints it.
+    // Its picture only changes when it is lit, unlit, recoloured or resized (each of which
+    // repaints it), so the framework keeps it as an image at the screen's resolution and a frame
+    // only draws that image.
+    setBufferedToImage (true);
 }
 
 FreezeButton::~FreezeButton() = default;

@@ -7,6 +7,8 @@
 // A rounded black plate with an icon tinted in activeColour while lit and in faint white while
 // unlit. A left press toggles and calls onClick; a right press only calls onRightClick with the
 // parameter identifier. (The editor knows it as OrvalleAudioProcessorEditor::FreezeButton.)
+// Its picture is kept as an image between paints, so whoever changes activeColour or icon
+// repaints the button afterwards.
 class FreezeButton : public juce::Component
 {
 public:

@@ -49,14 +49,61 @@ void VUMeter::timerCallback()
     else
         currentLevel *= 0.92f;
 
-    // The picture depends only on the two levels (size and colour changes repaint by themselves),
-    // so an unchanged meter, such as a silent one, costs nothing.
-    if (currentLevel != paintedLevel || peakLevel != paintedPeakLevel)
+    // The picture depends only on what the two levels draw (size and colour changes repaint by
+    // themselves). A silent meter, or one whose bar and marker have fallen out of sight while the
+    // levels go on shrinking toward zero, repaints nothing.
+    const auto shown = shownFor (currentLevel, peakLevel);
+    juce::Rectangle<int> changed;
+
+    // Every bar reaches down to the bottom and its gradient stretches with its height, so the
+    // taller of the old and new bars covers all of the bar that changed.
+    if (shown.bar != painted.bar)
+        changed = barArea (juce::jmax (shown.bar, painted.bar));
+
+    if (shown.peak != painted.peak)
     {
-        paintedLevel = currentLevel;
-        paintedPeakLevel = peakLevel;
-        repaint();
+        if (painted.peak >= 0.0f)
+            changed = changed.getUnion (markerArea (painted.peak));
+
+        if (shown.peak >= 0.0f)
+            changed = changed.getUnion (markerArea (shown.peak));
     }
+
+    // One rectangle per meter and frame: the window repaints, clears and sends to the screen
+    // each rectangle of a frame on its own.
+    if (! changed.isEmpty())
+        repaint (changed);
+
+    painted = shown;
+}
+
+float VUMeter::innerHeight() const
+{
+    return juce::jmax ((float) getHeight() - 4.0f, 0.0f);
+}
+
+VUMeter::Shown VUMeter::shownFor (float level, float peak) const
+{
+    return { level * innerHeight() > 0.5f ? level : -1.0f, peak > 0.01f ? peak : -1.0f };
+}
+
+juce::Rectangle<int> VUMeter::barArea (float level) const
+{
+    const auto H = innerHeight();
+    const auto bottom = 2.0f + H;
+    const auto top = bottom - level * H;
+
+    return juce::Rectangle<float> (0.0f, top, (float) getWidth(), bottom - top)
+               .getSmallestIntegerContainer().expanded (0, 1);
+}
+
+juce::Rectangle<int> VUMeter::markerArea (float peak) const
+{
+    const auto H = innerHeight();
+    const auto y = 2.0f + H - H * peak;
+
+    return juce::Rectangle<float> (0.0f, y - 4.0f, (float) getWidth(), 8.0f)
+               .getSmallestIntegerContainer().expanded (0, 1);
 }
 
 void VUMeter::paint (juce::Graphics& g)
@@ -66,7 +113,7 @@ void VUMeter::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x220a0a1a));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 3.0f);
 
-    const auto W = juce::jmax (w - 4.0f, 0.0f), H = juce::jmax (h - 4.0f, 0.0f);
+    const auto W = juce::jmax (w - 4.0f, 0.0f), H = innerHeight();
     const auto bottom = 2.0f + H;
     const auto L = currentLevel * H;
     const auto top = bottom - L;

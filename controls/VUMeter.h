@@ -26,16 +26,34 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    // One smoothing step, as the timer runs it every 16 ms.
+    // One smoothing step, as the timer runs it every 16 ms. It repaints only the rows whose
+    // picture changed: those the bar covers or left and those of the old and new peak marker.
     void timerCallback() override;
 
 private:
+    // What the two levels put on the screen: the bar's level while the bar is drawn at all (more
+    // than half a pixel high) and the peak while its marker is drawn; -1 for what is not drawn.
+    struct Shown
+    {
+        float bar = -1.0f, peak = -1.0f;
+    };
+
+    Shown shownFor (float level, float peak) const;
+
+    // The height of the meter inside its 2-pixel border, which the bar spans at full level.
+    float innerHeight() const;
+
+    // The rows the bar of a level covers (its glow and cap included), and those the marker of a
+    // peak covers, across the meter's width.
+    juce::Rectangle<int> barArea (float level) const;
+    juce::Rectangle<int> markerArea (float peak) const;
+
     float targetLevel = 0.0f;
     float currentLevel = 0.0f;
     float peakLevel = 0.0f;
-    float paintedLevel = 0.0f, paintedPeakLevel = 0.0f;   // the levels of the last repaint asked for
     int peakHoldCounter = 0;
     juce::Colour meterColour { 0xff8844ff };
+    Shown painted;   // what the last repaint asked for shows
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VUMeter)
 };

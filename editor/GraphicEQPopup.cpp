@@ -5,6 +5,10 @@
 OrvalleAudioProcessorEditor::GraphicEQPopup::GraphicEQPopup()
 {
     setAlwaysOnTop (true);
+    // Shown over the animated visualiser, whose every frame repaints the part of the panel above
+    // it: the framework keeps the panel's picture as an image at the screen's resolution, redrawn
+    // only where the panel or one of its rows changed.
+    setBufferedToImage (true);
 
     for (auto& slider : sliders)
     {

@@ -4,6 +4,10 @@ OrvalleAudioProcessorEditor::ModEditPopup::ModEditPopup()
     : title ("MOD EDIT")
 {
     setAlwaysOnTop (true);
+    // Shown over the animated visualiser, whose every frame repaints the part of the panel above
+    // it: the framework keeps the panel's picture as an image at the screen's resolution, redrawn
+    // only where the panel or one of its rows changed.
+    setBufferedToImage (true);
 
     for (auto& slider : sliders)
         setupSlider (slider);

@@ -71,3 +71,27 @@ TEST (ControlsAbout, ArtefactAboutBox)
     about.setBounds (20, 20, 320, 240);
     snapshot (window, "about-box", juce::Colour (0xff0a0a12));
 }
+
+// The box is kept as an image between the frames of the animation under it; that image must show
+// what drawing the box directly shows, at the screen's resolution too, and follow its link's hover.
+TEST (ControlsAbout, KeptPictureMatchesTheDirectDrawing)
+{
+    AboutDialog about;
+    EXPECT_NE (about.getCachedComponentImage(), nullptr);
+    about.setSize (320, 240);
+    BackdropWindow window (about);
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        const auto kept = window.picture (true, scale);
+        EXPECT_LE (largestPixelDifference (kept, window.picture (false, scale)), 2) << scale;
+
+        window.picture (true, scale);
+        about.getWebsiteLabel().mouseEnter (mouseEvent (about.getWebsiteLabel(), { 5.0f, 5.0f }));
+        const auto hovered = window.picture (true, scale);
+        EXPECT_LE (largestPixelDifference (hovered, window.picture (false, scale)), 2) << "hovered at " << scale;
+        EXPECT_GT (largestPixelDifference (hovered, kept), 20) << scale;
+
+        about.getWebsiteLabel().mouseExit (mouseEvent (about.getWebsiteLabel(), { 5.0f, 5.0f }));
+    }
+}

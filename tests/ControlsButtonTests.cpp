@@ -233,6 +233,43 @@ TEST (ControlsButtons, FreezePaintLeavesTheCachedIconUntouched)
             ASSERT_EQ (cached.getPixelAt (x, y), before.getPixelAt (x, y));
 }
 
+// The button keeps its picture as an image between frames. Drawn over a varied backdrop, that
+// image must show what painting the button directly shows, at the screen's resolution too (a
+// window drawn at twice the scale), and follow it when the button is lit and recoloured.
+TEST (ControlsButtons, FreezeButtonKeptPictureMatchesItsDirectDrawing)
+{
+    FreezeButton freeze;
+    EXPECT_NE (freeze.getCachedComponentImage(), nullptr);   // kept from the start
+    freeze.icon = embeddedImage (BinaryData::Snowflake_png, BinaryData::Snowflake_pngSize);
+
+    freeze.setSize (120, 120);
+    BackdropWindow window (freeze);
+    auto picture = [&window] (bool kept, float scale) { return window.picture (kept, scale); };
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        freeze.setActive (false);
+        freeze.activeColour = juce::Colour (0xffee8833);
+        const auto keptUnlit = picture (true, scale);
+        EXPECT_LE (largestPixelDifference (keptUnlit, picture (false, scale)), 2) << "unlit at " << scale;
+
+        // Lit, then recoloured, while a kept picture exists: the next frame shows the new look.
+        picture (true, scale);
+        freeze.setActive (true);
+        const auto keptLit = picture (true, scale);
+        EXPECT_LE (largestPixelDifference (keptLit, picture (false, scale)), 2) << "lit at " << scale;
+
+        picture (true, scale);
+        freeze.activeColour = juce::Colour (0xff00ccaa);
+        freeze.repaint();
+        const auto keptRecoloured = picture (true, scale);
+        EXPECT_LE (largestPixelDifference (keptRecoloured, picture (false, scale)), 2) << "recoloured at " << scale;
+
+        EXPECT_GT (largestPixelDifference (keptLit, keptUnlit), 100) << scale;
+        EXPECT_GT (largestPixelDifference (keptRecoloured, keptLit), 100) << scale;
+    }
+}
+
 TEST (ControlsButtons, InfoButtonToggles)
 {
     InfoButton info;

@@ -71,6 +71,60 @@ namespace ControlsTestSupport
         return image;
     }
 
+    // The largest difference of any colour channel or alpha between two images of one size
+    // (256 when the sizes differ).
+    inline int largestPixelDifference (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return 256;
+
+        int largest = 0;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+        {
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+                largest = juce::jmax (largest, juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha())));
+            }
+        }
+
+        return largest;
+    }
+
+    // A window whose colours change across it, holding one component (already sized) 20 pixels
+    // inside its edges. Drawn over it, a translucent component shows every difference in how its
+    // layers are blended.
+    struct BackdropWindow : public juce::Component
+    {
+        explicit BackdropWindow (juce::Component& c) : content (c)
+        {
+            setSize (c.getWidth() + 40, c.getHeight() + 40);
+            addAndMakeVisible (c);
+            c.setTopLeftPosition (20, 20);
+        }
+
+        ~BackdropWindow() override   { removeChildComponent (&content); }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xff102840), 0.0f, 0.0f,
+                                                     juce::Colour (0xffc08040), (float) getWidth(), (float) getHeight(), true));
+            g.fillAll();
+        }
+
+        // The window at the given scale, the component drawn from the image the framework keeps
+        // of it (`kept`) or directly.
+        juce::Image picture (bool kept, float scale)
+        {
+            content.setBufferedToImage (kept);
+            return createComponentSnapshot (getLocalBounds(), true, scale);
+        }
+
+        juce::Component& content;
+    };
+
     // The dialog currently shown modally by showModernDialog, or nullptr.
     inline ModernStyledDialog* findShownDialog()
     {

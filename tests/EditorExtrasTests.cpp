@@ -122,6 +122,45 @@ TEST_F (EditorExtras, EditPopupsOpenCentredBoundToTheirParameters)
     EXPECT_EQ (window.modEditPopup->sliders[0].getTextFromValue (window.modEditPopup->sliders[0].getValue()), "0.18 Hz");
 }
 
+// The popups are kept as images between the frames of the visualiser under them; those images
+// must show what drawing the popups directly shows, at the screen's resolution too, and follow a
+// row's change.
+TEST (EditorPopupPictures, KeptPicturesMatchTheDirectDrawing)
+{
+    OrvalleAudioProcessorEditor::ModEditPopup edit;
+    OrvalleAudioProcessorEditor::GraphicEQPopup eq;
+    edit.setSize (280, 170);
+    eq.setSize (340, 230);
+
+    for (size_t row = 0; row < edit.sliders.size(); ++row)
+        edit.sliders[row].setValue (20.0 * (double) row + 10.0, juce::dontSendNotification);
+
+    for (size_t band = 0; band < eq.sliders.size(); ++band)
+        eq.sliders[band].setValue (3.0 * (double) band - 9.0, juce::dontSendNotification);
+
+    const std::pair<juce::Component*, juce::Slider*> popups[] { { &edit, &edit.sliders[1] }, { &eq, &eq.sliders[2] } };
+
+    for (auto [popup, slider] : popups)
+    {
+        EXPECT_NE (popup->getCachedComponentImage(), nullptr);
+        ControlsTestSupport::BackdropWindow window (*popup);
+
+        for (auto scale : { 1.0f, 2.0f })
+        {
+            const auto kept = window.picture (true, scale);
+            EXPECT_LE (ControlsTestSupport::largestPixelDifference (kept, window.picture (false, scale)), 2) << scale;
+
+            window.picture (true, scale);
+            slider->setValue (slider->getMaximum(), juce::dontSendNotification);
+            const auto moved = window.picture (true, scale);
+            EXPECT_LE (ControlsTestSupport::largestPixelDifference (moved, window.picture (false, scale)), 2) << "moved at " << scale;
+            EXPECT_GT (ControlsTestSupport::largestPixelDifference (moved, kept), 100) << scale;
+
+            slider->setValue (slider->getMinimum(), juce::dontSendNotification);
+        }
+    }
+}
+
 TEST_F (EditorExtras, OpenersToggleTheirPopupAndHideTheOthersOfTheirSet)
 {
     auto& window = openEditor();

@@ -1,8 +1,8 @@
 // Editor benchmarks (Google Benchmark): the time from createEditor to the first complete paint of
 // the window, with the pictures still to decode (the first opening in a process) and with them in
 // the image cache (every later opening), and the message thread's CPU share while an open window
-// sits idle for 10 s at the default and at the full size (needs an X display; run it under
-// xvfb-run -a -s "-screen 0 2560x1440x24").
+// sits idle for 10 s at the default and at the full size, without audio and while music plays
+// (needs an X display; run it under xvfb-run -a -s "-screen 0 2560x1440x24").
 //
 // The editor's settings go to a temporary folder, so running this leaves the user's settings alone.
 
@@ -15,12 +15,41 @@
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/OrvalleAudioProcessor.h"
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
 
+namespace juce
+{
+    // JUCE's own message loop step (the one its applications run): dispatches the next event,
+    // waiting for one when asked to.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
+    // Runs the message loop for the given time as a host's loop does, sleeping until the next
+    // event. (MessageManager::runDispatchLoopUntil instead wakes every millisecond to look for
+    // one, which alone costs about 2 % of a core and would be counted as the window's.)
+    void runLikeAHostFor (int milliseconds)
+    {
+        // Wakes the loop at the end, should nothing else.
+        struct Alarm : public juce::Timer
+        {
+            void timerCallback() override   { stopTimer(); }
+        } alarm;
+
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+        alarm.startTimer (juce::jmax (1, milliseconds));
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
     double threadCpuSeconds()
     {
         rusage usage {};
@@ -81,9 +110,59 @@ namespace
             state.SetIterationTime (openAndPaint (processor));
     }
 
-    // The window on the screen, idle for 10 s: the visualiser and meters animate, the editor's
-    // timer ticks; the CPU time of this (the message) thread over the wall time.
-    void BM_IdleWindow (benchmark::State& state)
+    // Stands in for the audio thread while music plays: every 10 ms (a block of 512 samples at
+    // 48 kHz, roughly) it publishes block peaks that swell and fall like a phrase, so the meters
+    // rise, hold their peaks and fall back all the time.
+    class PlayingAudio
+    {
+    public:
+        explicit PlayingAudio (OrvalleAudioProcessor& p)
+            : processor (p), thread ([this] { run(); })
+        {
+        }
+
+        ~PlayingAudio()
+        {
+            stop = true;
+            thread.join();
+        }
+
+    private:
+        void run()
+        {
+            for (int block = 0; ! stop; ++block)
+            {
+                const auto t = (float) block * 0.01f;
+                const auto phrase = 0.5f + 0.4f * std::sin (t * 1.3f);
+                const auto beat = std::fmod (t * 2.0f, 1.0f) < 0.15f ? 1.0f : 0.6f;
+                const float levels[] { phrase * beat, phrase * beat * 0.9f };
+
+                for (size_t channel = 0; channel < 2; ++channel)
+                {
+                    processor.inputPeakLevels[channel].store (levels[channel] * 0.8f);
+                    processor.outputPeakLevels[channel].store (levels[channel]);
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+
+            for (size_t channel = 0; channel < 2; ++channel)
+            {
+                processor.inputPeakLevels[channel].store (0.0f);
+                processor.outputPeakLevels[channel].store (0.0f);
+            }
+        }
+
+        OrvalleAudioProcessor& processor;
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    // The window on the screen for 10 s: the visualiser and meters animate, the editor's timer
+    // ticks; the CPU time of this (the message) thread over the wall time. With `playing` the
+    // meters follow the levels of playing music; without it no audio runs, as in a host that is
+    // not playing.
+    void measureOpenWindow (benchmark::State& state, bool playing)
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -92,6 +171,11 @@ namespace
         }
 
         OrvalleAudioProcessor processor;
+        std::unique_ptr<PlayingAudio> audio;
+
+        if (playing)
+            audio = std::make_unique<PlayingAudio> (processor);
+
         double share = 0.0;
 
         for (auto _ : state)
@@ -100,11 +184,11 @@ namespace
             editor->setSize ((int) state.range (0), (int) state.range (0) * 1032 / 1888);
             editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
             editor->setVisible (true);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);   // mapped and first painted
+            runLikeAHostFor (1000);   // mapped and first painted
 
             const auto cpuBefore = threadCpuSeconds();
             const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10000);
+            runLikeAHostFor (10000);
             const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
             share = (threadCpuSeconds() - cpuBefore) / wallSeconds;
 
@@ -115,6 +199,9 @@ namespace
 
         state.counters["cpu_percent"] = share * 100.0;
     }
+
+    void BM_IdleWindow (benchmark::State& state)      { measureOpenWindow (state, false); }
+    void BM_PlayingWindow (benchmark::State& state)   { measureOpenWindow (state, true); }
 }
 
 BENCHMARK (BM_FirstOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
@@ -122,6 +209,7 @@ BENCHMARK (BM_DecodeKnobStrip)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_DecodeBackground)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (BM_LaterOpening)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (BM_IdleWindow)->Arg (944)->Arg (1888)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);
+BENCHMARK (BM_PlayingWindow)->Arg (944)->Arg (1888)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);
 
 // JUCE installs its X error handlers only for what it takes to be a standalone application;
 // without them a bare X server ends the process on the first harmless X error.
