@@ -100,6 +100,24 @@ namespace
     }
 }
 
+namespace
+{
+    // Holds a reference to every picture get() decoded: the framework's cache releases only the
+    // images nobody else refers to. Deleted with JUCE's other singletons when the last instance
+    // of the plug-in shuts JUCE down.
+    class KeptImages : public juce::DeletedAtShutdown
+    {
+    public:
+        ~KeptImages() override   { clearSingletonInstance(); }
+
+        juce::Array<juce::Image> images;
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (KeptImages)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (KeptImages)
+}
+
 juce::Image EmbeddedImages::get (const void* data, int size)
 {
     const auto key = (juce::int64) (juce::pointer_sized_int) data;
@@ -111,7 +129,15 @@ juce::Image EmbeddedImages::get (const void* data, int size)
         juce::ImageCache::addImageToCache (image, key);
     }
 
+    if (image.isValid())
+        KeptImages::getInstance()->images.addIfNotAlreadyThere (image);
+
     return image;
+}
+
+void EmbeddedImages::releaseKeptImages()
+{
+    KeptImages::deleteInstance();
 }
 
 juce::Image EmbeddedImages::decode (const void* data, size_t size)

@@ -156,3 +156,20 @@ TEST (EditorEmbeddedImages, SharesTheImageCacheWithGetFromMemory)
     EXPECT_EQ (EmbeddedImages::get (BinaryData::Snowflake_png, BinaryData::Snowflake_pngSize).getPixelData(),
                icon.getPixelData());
 }
+
+TEST (EditorEmbeddedImages, APictureStaysDecodedAfterTheLastWindowLetItGo)
+{
+    const auto key = (juce::int64) (juce::pointer_sized_int) BinaryData::Snowflake_png;
+    const auto pixels = EmbeddedImages::get (BinaryData::Snowflake_png, BinaryData::Snowflake_pngSize).getPixelData();
+
+    // Nothing outside holds the picture now, as when every window has closed and the cache's
+    // purge comes round: it is still there, not decoded again.
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_EQ (juce::ImageCache::getFromHashCode (key).getPixelData(), pixels);
+    EXPECT_EQ (EmbeddedImages::get (BinaryData::Snowflake_png, BinaryData::Snowflake_pngSize).getPixelData(), pixels);
+
+    // Once let go, the cache releases it like any other unused image.
+    EmbeddedImages::releaseKeptImages();
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_TRUE (juce::ImageCache::getFromHashCode (key).isNull());
+}

@@ -82,6 +82,7 @@ namespace
         for (auto _ : state)
         {
             // With the images gone from the cache, this opening decodes them as the first one does.
+            EmbeddedImages::releaseKeptImages();
             juce::ImageCache::releaseUnusedImages();
             state.SetIterationTime (openAndPaint (processor));
         }

@@ -31,10 +31,6 @@ namespace
     const char* const laterOpeningKey   = "later-opening-ms";
     const char* const idleKey           = "idle-cpu-percent";
 
-    // Time between closing the window and opening it again; well inside the image cache's
-    // 5 s, as when a user closes and reopens the window.
-    constexpr int closedMilliseconds = 500;
-
     // Time the window gets after its last opening before its idle cost is measured.
     constexpr int settleBeforeIdleMilliseconds = 1000;
 
@@ -133,7 +129,7 @@ namespace
     }
 
     // Runs this program as one fresh process timing the editor, and adds what it reports.
-    void runFreshProcess (const juce::File& bundle, const juce::File& settingsFolder, int reopenings,
+    void runFreshProcess (const juce::File& bundle, const juce::File& settingsFolder, const EditorTiming::Settings& settings,
                           double idleSeconds, Figures& figures)
     {
         const juce::StringArray arguments {
@@ -141,7 +137,8 @@ namespace
             "editor-timing", "--in-this-process",
             "--plugin", bundle.getFullPathName(),
             "--settings-folder", settingsFolder.getFullPathName(),
-            "--reopenings", juce::String (reopenings),
+            "--reopenings", juce::String (settings.reopenings),
+            "--closed-seconds", juce::String (settings.closedSeconds),
             "--idle-seconds", juce::String (idleSeconds)
         };
 
@@ -230,7 +227,8 @@ namespace
 
         out << "Editor openings, from the host's hasEditor query until the window shows the painted editor:\n"
             << settings.processes << " fresh process" << (settings.processes == 1 ? "" : "es") << " per size, "
-            << settings.reopenings << " later opening" << (settings.reopenings == 1 ? "" : "s") << " in each; "
+            << settings.reopenings << " later opening" << (settings.reopenings == 1 ? "" : "s") << " in each, "
+            << "each after " << settings.closedSeconds << " s with the window closed; "
             << "idle window over " << settings.idleSeconds
             << " s with no audio (user + system CPU time of the host process)\n\n"
             << header.trimEnd() << "\n";
@@ -267,7 +265,7 @@ void EditorTiming::measure (const juce::File& bundle, const Settings& settings, 
         auto& figures = sizes.emplace_back();
 
         for (int process = 0; process < settings.processes; ++process)
-            runFreshProcess (bundle, settingsFolder, settings.reopenings,
+            runFreshProcess (bundle, settingsFolder, settings,
                              process == settings.processes - 1 ? settings.idleSeconds : 0.0, figures);
 
         // Every process opened the editor at one size, and the largest is not the default one.
@@ -304,7 +302,7 @@ void EditorTiming::measureInThisProcess (const juce::File& bundle, const Setting
     for (int i = 0; i < settings.reopenings; ++i)
     {
         opening.window.reset();
-        runHostLoopFor (closedMilliseconds);
+        runHostLoopFor (juce::roundToInt (settings.closedSeconds * 1000.0));
 
         opening = openEditor (instance, capture);
         out << laterOpeningKey << " " << opening.totalMilliseconds << "\n";

@@ -16,6 +16,7 @@ public:
     {
         int processes = 3;            // fresh processes per size, each timing one first opening
         int reopenings = 5;           // later openings timed in each of them
+        double closedSeconds = 0.5;   // how long the window stays closed before each of those
         double idleSeconds = 10.0;    // how long the idle window is measured (in the last process)
         bool inThisProcess = false;   // time once in this process at the size the settings hold
         juce::File settingsFolder;    // inThisProcess: the editor's settings folder, empty for its own

@@ -127,6 +127,7 @@ namespace
 
             { "--processes",    { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.processes = parseInteger ("--processes", v, 1, 100); } },
             { "--reopenings",   { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.reopenings = parseInteger ("--reopenings", v, 0, 1000); } },
+            { "--closed-seconds", { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.closedSeconds = parseNumber ("--closed-seconds", v, 0.0, 3600.0); } },
             { "--idle-seconds", { Command::editorTiming }, [] (Line& l, const juce::String& v) { l.timing.idleSeconds = parseNumber ("--idle-seconds", v, 0.0, 3600.0); } },
             { "--in-this-process", { Command::editorTiming }, [] (Line& l, const juce::String&) { l.timing.inThisProcess = true; }, false },
         };
@@ -286,8 +287,9 @@ Options of validate:
 
 Options of editor-timing:
   --processes N             fresh processes per size, each timing a first opening (default 3)
-  --reopenings N            later openings timed in each process (default 5), each after the
-                            window has been closed for half a second
+  --reopenings N            later openings timed in each process (default 5)
+  --closed-seconds S        how long the window stays closed before each later opening
+                            (default 0.5)
   --idle-seconds S          how long the idle window's CPU share is measured (default 10)
   --in-this-process         time once in this process, at the size the editor's settings hold,
                             and print each figure on a line of its own (what the command runs
