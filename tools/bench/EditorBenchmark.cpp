@@ -14,6 +14,7 @@
 #include "editor/EmbeddedImages.h"
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/OrvalleAudioProcessor.h"
+#include "tools/HostMessageLoop.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,33 +24,8 @@
 
 #include <sys/resource.h>
 
-namespace juce
-{
-    // JUCE's own message loop step (the one its applications run): dispatches the next event,
-    // waiting for one when asked to.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    // Runs the message loop for the given time as a host's loop does, sleeping until the next
-    // event. (MessageManager::runDispatchLoopUntil instead wakes every millisecond to look for
-    // one, which alone costs about 2 % of a core and would be counted as the window's.)
-    void runLikeAHostFor (int milliseconds)
-    {
-        // Wakes the loop at the end, should nothing else.
-        struct Alarm : public juce::Timer
-        {
-            void timerCallback() override   { stopTimer(); }
-        } alarm;
-
-        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-        alarm.startTimer (juce::jmax (1, milliseconds));
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
-    }
-
     double threadCpuSeconds()
     {
         rusage usage {};
@@ -185,11 +161,11 @@ namespace
             editor->setSize ((int) state.range (0), (int) state.range (0) * 1032 / 1888);
             editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
             editor->setVisible (true);
-            runLikeAHostFor (1000);   // mapped and first painted
+            runMessageLoopLikeAHostFor (1000);   // mapped and first painted
 
             const auto cpuBefore = threadCpuSeconds();
             const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-            runLikeAHostFor (10000);
+            runMessageLoopLikeAHostFor (10000);
             const auto wallSeconds = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 0.001;
             share = (threadCpuSeconds() - cpuBefore) / wallSeconds;
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tools/HostMessageLoop.h"
 #include "tools/orvalle-host/EditorWindow.h"
 #include "tools/orvalle-host/HostedPlugin.h"
 #include "tools/orvalle-host/X11WindowCapture.h"
@@ -14,13 +15,6 @@
 #include <vector>
 
 #include <sys/resource.h>
-
-namespace juce
-{
-    // JUCE's own message loop step (the one its applications and its plug-in wrapper's message
-    // thread run): dispatches the next event, waiting for one when asked to.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -37,23 +31,6 @@ namespace
     double millisecondsBetween (juce::int64 startTicks, juce::int64 endTicks)
     {
         return juce::Time::highResolutionTicksToSeconds (endTicks - startTicks) * 1000.0;
-    }
-
-    // Runs the message loop the way a JUCE host's own loop does, sleeping until the next event,
-    // for the given time.
-    void runHostLoopFor (int milliseconds)
-    {
-        // Wakes the loop at the end, should nothing else.
-        struct Alarm : juce::Timer
-        {
-            void timerCallback() override   { stopTimer(); }
-        } alarm;
-
-        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-        alarm.startTimer (juce::jmax (1, milliseconds));
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     double getProcessCpuSeconds()
@@ -302,7 +279,7 @@ void EditorTiming::measureInThisProcess (const juce::File& bundle, const Setting
     for (int i = 0; i < settings.reopenings; ++i)
     {
         opening.window.reset();
-        runHostLoopFor (juce::roundToInt (settings.closedSeconds * 1000.0));
+        runMessageLoopLikeAHostFor (juce::roundToInt (settings.closedSeconds * 1000.0));
 
         opening = openEditor (instance, capture);
         out << laterOpeningKey << " " << opening.totalMilliseconds << "\n";
@@ -310,11 +287,11 @@ void EditorTiming::measureInThisProcess (const juce::File& bundle, const Setting
 
     if (settings.idleSeconds > 0.0)
     {
-        runHostLoopFor (settleBeforeIdleMilliseconds);
+        runMessageLoopLikeAHostFor (settleBeforeIdleMilliseconds);
 
         const auto startCpu = getProcessCpuSeconds();
         const auto startTicks = juce::Time::getHighResolutionTicks();
-        runHostLoopFor (juce::roundToInt (settings.idleSeconds * 1000.0));
+        runMessageLoopLikeAHostFor (juce::roundToInt (settings.idleSeconds * 1000.0));
         const auto seconds = millisecondsBetween (startTicks, juce::Time::getHighResolutionTicks()) / 1000.0;
 
         out << idleKey << " " << (getProcessCpuSeconds() - startCpu) / seconds * 100.0 << "\n";
