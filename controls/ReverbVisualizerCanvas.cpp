@@ -191,7 +191,7 @@ namespace
         for (int x = fullFirst; x < fullLast; ++x)
             row[x].blend (colourOf (x, y));
 
-        for (int x = std::max (fullFirst, fullLast); x < last; ++x)
+        for (int x = fullLast; x < last; ++x)
             edgePixel (x);
     }
 
