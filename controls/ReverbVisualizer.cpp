@@ -1,6 +1,8 @@
 #include "controls/ReverbVisualizer.h"
+#include "controls/ReverbVisualizerCanvas.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -11,153 +13,11 @@ namespace
         return colour.withAlpha (a <= 0.0f ? 0.0f : (a >= 1.0f ? 1.0f : a));
     }
 
-    juce::Rectangle<float> circle (float x, float y, float radius)
-    {
-        return { x - radius, y - radius, radius * 2.0f, radius * 2.0f };
-    }
-
     struct RippleSource
     {
         float x, y, offset, rate, strength;
     };
 }
-
-//==============================================================================
-// Draws the scenes' shapes as juce::Graphics's own calls would (fillEllipse, drawEllipse,
-// drawLine), for less work in the software renderer:
-// - each path is filled within a clip cut down to its bounds: the renderer builds a path's edge
-//   table over the whole height of the clip, so a dot drawn with the visualiser's whole area as
-//   the clip costs as much as a shape that tall, while inside its own bounds it gives the same
-//   pixels for a fraction of the work;
-// - a shape in a colour of alpha 0 leaves every pixel as it was, so it is not drawn;
-// - a line along an axis is the rectangle it covers, which the renderer fills without a path;
-// - the paths are kept from shape to shape, so a shape allocates nothing.
-class ReverbVisualizer::ShapePainter
-{
-public:
-    explicit ShapePainter (juce::Graphics& graphics) : g (graphics) {}
-
-    void fillEllipse (juce::Rectangle<float> area, juce::Colour colour)
-    {
-        if (colour.getAlpha() == 0)
-            return;
-
-        shape.clear();
-        shape.addEllipse (area);
-        g.setColour (colour);
-        fill (shape);
-    }
-
-    void fillEllipse (juce::Rectangle<float> area, const juce::ColourGradient& gradient)
-    {
-        shape.clear();
-        shape.addEllipse (area);
-        g.setGradientFill (gradient);
-        fill (shape);
-    }
-
-    // The outline of an ellipse that is not a circle (for those Graphics::drawEllipse strokes
-    // the path).
-    void drawEllipse (juce::Rectangle<float> area, float lineThickness, juce::Colour colour)
-    {
-        if (colour.getAlpha() == 0)
-            return;
-
-        addVisibleArcs (shape, area, g.getClipBounds().toFloat().expanded (lineThickness * 0.5f + 2.0f));
-
-        if (shape.isEmpty())
-            return;
-
-        stroke.clear();
-        juce::PathStrokeType (lineThickness).createStrokedPath (stroke, shape, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-        g.setColour (colour);
-        fill (stroke);
-    }
-
-    void drawLine (juce::Line<float> line, float lineThickness, juce::Colour colour)
-    {
-        if (colour.getAlpha() == 0)
-            return;
-
-        g.setColour (colour);
-        const auto half = lineThickness * 0.5f;
-
-        if (line.getStartY() == line.getEndY() && line.getStartX() < line.getEndX())
-        {
-            g.fillRect (juce::Rectangle<float> (line.getStartX(), line.getStartY() - half, line.getLength(), lineThickness));
-        }
-        else if (line.getStartX() == line.getEndX() && line.getStartY() < line.getEndY())
-        {
-            g.fillRect (juce::Rectangle<float> (line.getStartX() - half, line.getStartY(), lineThickness, line.getLength()));
-        }
-        else
-        {
-            shape.clear();
-            shape.addLineSegment (line, lineThickness);
-            fill (shape);
-        }
-    }
-
-private:
-    // The ellipse as Path::addEllipse makes it, four quarter arcs, leaving out the arcs whose
-    // control points (which bound the arc) all lie outside the given area. A ring spreading from
-    // a source near or beyond the edge is mostly outside the picture; the stroke of the arcs
-    // kept is, inside the area, the same as the stroke of the whole ellipse, as the ends of what
-    // is left lie outside it.
-    static void addVisibleArcs (juce::Path& path, juce::Rectangle<float> area, juce::Rectangle<float> visible)
-    {
-        const auto hw = area.getWidth() * 0.5f;
-        const auto hw55 = hw * 0.55f;
-        const auto hh = area.getHeight() * 0.5f;
-        const auto hh55 = hh * 0.55f;
-        const auto cx = area.getX() + hw;
-        const auto cy = area.getY() + hh;
-
-        // Start, two control points and end of each arc, clockwise from the top.
-        const juce::Point<float> arcs[4][4] = {
-            { { cx, cy - hh }, { cx + hw55, cy - hh }, { cx + hw, cy - hh55 }, { cx + hw, cy } },
-            { { cx + hw, cy }, { cx + hw, cy + hh55 }, { cx + hw55, cy + hh }, { cx, cy + hh } },
-            { { cx, cy + hh }, { cx - hw55, cy + hh }, { cx - hw, cy + hh55 }, { cx - hw, cy } },
-            { { cx - hw, cy }, { cx - hw, cy - hh55 }, { cx - hw55, cy - hh }, { cx, cy - hh } },
-        };
-
-        bool kept[4];
-
-        for (int i = 0; i < 4; ++i)
-            kept[i] = juce::Rectangle<float>::findAreaContainingPoints (arcs[i], 4).intersects (visible);
-
-        path.clear();
-
-        if (kept[0] && kept[1] && kept[2] && kept[3])
-        {
-            path.addEllipse (area);
-            return;
-        }
-
-        // Each run of kept arcs becomes an open sub-path, starting after a left-out arc.
-        for (int i = 0; i < 4; ++i)
-        {
-            if (! kept[i] || kept[(i + 3) % 4])
-                continue;
-
-            path.startNewSubPath (arcs[i][0]);
-
-            for (int j = i; kept[j % 4] && j < i + 4; ++j)
-                path.cubicTo (arcs[j % 4][1], arcs[j % 4][2], arcs[j % 4][3]);
-        }
-    }
-
-    void fill (const juce::Path& path)
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-
-        if (g.reduceClipRegion (path.getBounds().getSmallestIntegerContainer().expanded (1)))
-            g.fillPath (path);
-    }
-
-    juce::Graphics& g;
-    juce::Path shape, stroke;
-};
 
 ReverbVisualizer::ReverbVisualizer()
 {
@@ -191,48 +51,86 @@ void ReverbVisualizer::timerCallback()
     repaint();
 }
 
+void ReverbVisualizer::setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop)
+{
+    backdrop = std::move (paintBackdrop);
+    setOpaque (backdrop != nullptr);
+    backgroundMode = -1;
+    repaint();
+}
+
 void ReverbVisualizer::paint (juce::Graphics& g)
 {
     if (displayMode < 0 || displayMode > 2)
+    {
+        if (backdrop != nullptr)
+            backdrop (g);
+
         return;
+    }
 
     const auto W = (float) getWidth(), H = (float) getHeight();
     const auto colour = colourForMode (displayMode);
 
-    drawBackground (g, W, H);
-    ShapePainter painter (g);
+    if (W > 0.0f && H > 0.0f)
+    {
+        const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        startFrame (W, H, pixelScale);
 
-    if (displayMode == 0)
-        paintSpace (painter, W, H, colour);
-    else if (displayMode == 1)
-        paintPlate (painter, W, H, colour);
-    else
-        paintGrain (painter, W, H, colour);
+        {
+            Canvas canvas (frame, pixelScale);
+
+            if (displayMode == 0)
+                paintSpace (canvas, W, H, colour);
+            else if (displayMode == 1)
+                paintPlate (canvas, W, H, colour);
+            else
+                paintGrain (canvas, W, H, colour);
+        }
+
+        // One pixel of the frame onto each pixel of the screen. (Where the visualiser's corner
+        // falls between screen pixels, on a display scaled by a fraction, JUCE smooths the copy,
+        // as it does with every picture it keeps of a component.)
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / pixelScale));
+    }
 
     drawPulsingFrame (phase, frozen, g, { 0.0f, 0.0f, W, H }, colour);
 }
 
-void ReverbVisualizer::drawBackground (juce::Graphics& g, float W, float H)
+// Sets the frame to the scene's background (over the backdrop, when there is one). Both are kept
+// at the screen's own resolution (a host or a display may scale the window), one pixel for each
+// screen pixel that the visualiser touches; over a backdrop they are opaque and need no alpha.
+void ReverbVisualizer::startFrame (float W, float H, float pixelScale)
 {
-    if (W <= 0.0f || H <= 0.0f)
-        return;
+    const auto pixelWidth = juce::jmax (1, (int) std::ceil (W * pixelScale - 0.01f));
+    const auto pixelHeight = juce::jmax (1, (int) std::ceil (H * pixelScale - 0.01f));
+    const auto format = backdrop != nullptr ? juce::Image::RGB : juce::Image::ARGB;
 
-    // Kept at the screen's own resolution (a host or a display may scale the window), so that
-    // drawing it is a plain copy of its pixels.
-    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixelWidth = juce::jmax (1, juce::roundToInt (W * pixelScale));
-    const auto pixelHeight = juce::jmax (1, juce::roundToInt (H * pixelScale));
-
-    if (backgroundMode != displayMode || background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
+    if (backgroundMode != displayMode || backgroundScale != pixelScale || backgroundPosition != getPosition()
+        || background.getFormat() != format || background.getWidth() != pixelWidth || background.getHeight() != pixelHeight)
     {
-        background = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true);
+        background = juce::Image (format, pixelWidth, pixelHeight, true, juce::SoftwareImageType());
         juce::Graphics painter (background);
-        painter.addTransform (juce::AffineTransform::scale ((float) pixelWidth / W, (float) pixelHeight / H));
+        painter.addTransform (juce::AffineTransform::scale (pixelScale));
+
+        if (backdrop != nullptr)
+            backdrop (painter);
+
         fillBackground (painter, displayMode, W, H);
         backgroundMode = displayMode;
+        backgroundScale = pixelScale;
+        backgroundPosition = getPosition();
     }
 
-    g.drawImage (background, { 0.0f, 0.0f, W, H }, juce::RectanglePlacement::stretchToFit);
+    if (frame.getFormat() != format || frame.getWidth() != pixelWidth || frame.getHeight() != pixelHeight)
+        frame = juce::Image (format, pixelWidth, pixelHeight, false, juce::SoftwareImageType());
+
+    const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < pixelHeight; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (pixelWidth * to.pixelStride));
 }
 
 // The scene's background: a radial glow for Space, a vertical fade for Plate and Grain.
@@ -267,7 +165,7 @@ void ReverbVisualizer::drawPulsingFrame (float t, bool isFrozen, juce::Graphics&
 }
 
 //==============================================================================
-void ReverbVisualizer::paintSpace (ShapePainter& painter, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintSpace (Canvas& canvas, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
     const auto cx = W / 2.0f, cy = H / 2.0f;
@@ -306,8 +204,7 @@ void ReverbVisualizer::paintSpace (ShapePainter& painter, float W, float H, juce
                 continue;
 
             const juce::Rectangle<float> ring (s.x - rho, s.y - 0.6f * rho, 2.0f * rho, 1.2f * rho);
-            painter.drawEllipse (ring, 3.0f, at (rgb, 0.25f * fade));
-            painter.drawEllipse (ring, 1.2f, at (rgb, fade));
+            canvas.drawEllipse (ring, { 3.0f, at (rgb, 0.25f * fade) }, { 1.2f, at (rgb, fade) });
         }
     }
 
@@ -333,8 +230,8 @@ void ReverbVisualizer::paintSpace (ShapePainter& painter, float W, float H, juce
             {
                 const auto A = (0.6f * decayAmount + 0.4f) * (v - 0.3f) * 0.7f;
                 const auto z = 3.0f * v + 2.0f;
-                painter.fillEllipse (circle (px, py, z), at (rgb, 0.3f * A));
-                painter.fillEllipse (circle (px, py, 0.4f * z), at (bright, A));
+                canvas.fillCircle ({ px, py }, z, at (rgb, 0.3f * A));
+                canvas.fillCircle ({ px, py }, 0.4f * z, at (bright, A));
             }
         }
     }
@@ -342,13 +239,13 @@ void ReverbVisualizer::paintSpace (ShapePainter& painter, float W, float H, juce
     // Pulsing glow at the centre.
     const auto pulse = std::sin (1.2f * t) * 0.4f + 0.6f;
     const auto G = 8.0f * pulse + 12.0f;
-    painter.fillEllipse (circle (cx, cy, G), juce::ColourGradient (at (rgb, 0.5f * pulse), cx, cy,
+    canvas.fillCircle ({ cx, cy }, G, juce::ColourGradient (at (rgb, 0.5f * pulse), cx, cy,
                                                                    at (rgb, 0.0f), cx + G, cy + G, true));
-    painter.fillEllipse ({ cx - 2.0f, cy - 2.0f, 4.0f, 4.0f }, at (juce::Colours::white, 0.25f * pulse));
+    canvas.fillCircle ({ cx, cy }, 2.0f, at (juce::Colours::white, 0.25f * pulse));
 }
 
 //==============================================================================
-void ReverbVisualizer::paintPlate (ShapePainter& painter, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintPlate (Canvas& canvas, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
 
@@ -379,9 +276,9 @@ void ReverbVisualizer::paintPlate (ShapePainter& painter, float W, float H, juce
             const auto e = 0.5f * m + 0.05f;
 
             if (m > 0.3f)
-                painter.fillEllipse (circle (px, py, 1.5f * d), at (rgb, 0.12f * e));
+                canvas.fillCircle ({ px, py }, 1.5f * d, at (rgb, 0.12f * e));
 
-            painter.fillEllipse (circle (px, py, 0.5f * d), at (rgb.interpolatedWith (juce::Colours::white, 0.4f * m), e));
+            canvas.fillCircle ({ px, py }, 0.5f * d, at (rgb.interpolatedWith (juce::Colours::white, 0.4f * m), e));
         }
     }
 
@@ -396,8 +293,8 @@ void ReverbVisualizer::paintPlate (ShapePainter& painter, float W, float H, juce
             {
                 const auto x = (float) i * cw, y = (float) j * ch;
                 const auto colour = at (rgb, 0.3f * (strength - 0.4f));
-                painter.drawLine ({ x, y, (float) (i + 1) * cw, y }, 0.8f, colour);
-                painter.drawLine ({ x, y, x, (float) (j + 1) * ch }, 0.8f, colour);
+                canvas.drawLine ({ x, y, (float) (i + 1) * cw, y }, 0.8f, colour);
+                canvas.drawLine ({ x, y, x, (float) (j + 1) * ch }, 0.8f, colour);
             }
         }
     }
@@ -417,14 +314,14 @@ void ReverbVisualizer::paintPlate (ShapePainter& painter, float W, float H, juce
         if (f > 0.1f)
         {
             const auto z = 8.0f * f + 3.0f;
-            painter.fillEllipse (circle (x, y, 0.5f * z), at (juce::Colours::white, 0.5f * f));
-            painter.fillEllipse (circle (x, y, z), at (rgb, 0.2f * f));
+            canvas.fillCircle ({ x, y }, 0.5f * z, at (juce::Colours::white, 0.5f * f));
+            canvas.fillCircle ({ x, y }, z, at (rgb, 0.2f * f));
         }
     }
 }
 
 //==============================================================================
-void ReverbVisualizer::paintGrain (ShapePainter& painter, float W, float H, juce::Colour rgb) const
+void ReverbVisualizer::paintGrain (Canvas& canvas, float W, float H, juce::Colour rgb) const
 {
     const auto t = phase;
 
@@ -445,9 +342,9 @@ void ReverbVisualizer::paintGrain (ShapePainter& painter, float W, float H, juce
         const auto s = 5.0f * h * m + 3.0f + 3.0f * decayAmount;
         const auto beta = 0.3f + 0.5f * h;
 
-        painter.fillEllipse (circle (x, y, 2.0f * s), at (rgb, 0.08f * beta));
-        painter.fillEllipse (circle (x, y, s), juce::ColourGradient (at (rgb, 0.6f * beta), x, y, at (rgb, 0.0f), x + s, y + s, true));
-        painter.fillEllipse (circle (x, y, 0.15f * s), at (juce::Colours::white, 0.5f * beta));
+        canvas.fillCircle ({ x, y }, 2.0f * s, at (rgb, 0.08f * beta));
+        canvas.fillCircle ({ x, y }, s, juce::ColourGradient (at (rgb, 0.6f * beta), x, y, at (rgb, 0.0f), x + s, y + s, true));
+        canvas.fillCircle ({ x, y }, 0.15f * s, at (juce::Colours::white, 0.5f * beta));
 
         grains.push_back ({ x, y, beta });
     }
@@ -464,7 +361,7 @@ void ReverbVisualizer::paintGrain (ShapePainter& painter, float W, float H, juce
 
             if (distance < reach)
             {
-                painter.drawLine ({ grains[i].x, grains[i].y, grains[j].x, grains[j].y }, 1.0f,
+                canvas.drawLine ({ grains[i].x, grains[i].y, grains[j].x, grains[j].y }, 1.0f,
                                   at (rgb, (grains[i].brightness + grains[j].brightness) * (1.0f - distance / reach) * 0.15f * 0.5f));
             }
         }

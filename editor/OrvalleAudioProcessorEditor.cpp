@@ -373,6 +373,14 @@ OrvalleAudioProcessorEditor::OrvalleAudioProcessorEditor (OrvalleAudioProcessor&
 
     addAndMakeVisible (visualizer);
 
+    // The visualiser starts its frames from the window's background under it, and so covers its
+    // area itself: the window's background is not painted there on each of its frames.
+    visualizer.setBackdrop ([this] (juce::Graphics& g)
+    {
+        g.setOrigin (-visualizer.getPosition());
+        paint (g);
+    });
+
     // Captions.
     const char* const knobCaptions[] { "DECAY", "SIZE", "PRE-DLY", "MOD", "MIX", "DIFF", "DAMP" };
 

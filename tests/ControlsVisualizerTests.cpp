@@ -1,6 +1,7 @@
 #include "tests/ControlsTestSupport.h"
 
 #include "controls/ReverbVisualizer.h"
+#include "controls/ReverbVisualizerCanvas.h"
 
 using namespace ControlsTestSupport;
 
@@ -258,25 +259,11 @@ namespace
         }
     }
 
-    // The picture through a Graphics scaled as a host or a display scales the window, over a
-    // light backdrop: the scenes' backgrounds are faint, and over the window's dark panel one
-    // could not tell them apart.
-    template <typename Painter>
-    juce::Image picture (const ReverbVisualizer& v, float scale, Painter&& paint)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) v.getWidth() * scale),
-                           juce::roundToInt ((float) v.getHeight() * scale), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xffc8b4a0));
-        g.addTransform (juce::AffineTransform::scale (scale));
-        paint (g);
-        return image;
-    }
-
     struct Difference
     {
         int largest = 0;       // largest difference in any channel of any pixel
-        int overTwo = 0;       // pixels with a channel off by more than 2
+        int overFour = 0;      // pixels with a channel off by more than 4
+        int overEight = 0;     // pixels with a channel off by more than 8
     };
 
     Difference difference (const juce::Image& a, const juce::Image& b)
@@ -297,11 +284,46 @@ namespace
                     largest = juce::jmax (largest, std::abs ((int) p[c] - (int) q[c]));
 
                 d.largest = juce::jmax (d.largest, largest);
-                d.overTwo += largest > 2 ? 1 : 0;
+                d.overFour += largest > 4 ? 1 : 0;
+                d.overEight += largest > 8 ? 1 : 0;
             }
         }
 
         return d;
+    }
+
+    // How near the visualiser's picture stays to the plain drawing. It fills a circle with the
+    // same polygon as JUCE's renderer, but measures the polygon's and the other shapes' edges
+    // geometrically, where JUCE's edge tables approximate them, so the edge pixels of the
+    // brighter shapes differ by up to about 20 steps over the window's dark panel, a few in a
+    // thousand of the pixels by more than 4 steps (up to about one in a hundred in the smallest
+    // window on a display scaled by 1.5, where Grain's links crowd), and about one in a thousand
+    // by more than 8.
+    void expectNearTheDirectDrawing (const juce::Image& drawn, const juce::Image& reference, const juce::String& where)
+    {
+        const auto d = difference (drawn, reference);
+        const auto pixels = drawn.getWidth() * drawn.getHeight();
+        EXPECT_LE (d.largest, 24) << where;
+        EXPECT_LE (d.overFour, pixels * 15 / 1000) << where;
+        EXPECT_LE (d.overEight, pixels * 15 / 10000) << where;
+    }
+
+    // A light backdrop, over which the scenes' faint backgrounds show, and the window's dark one,
+    // over which their shapes stand out most.
+    const juce::Colour backdrops[] { juce::Colour (0xffc8b4a0), juce::Colour (0xff1a1a2a) };
+
+    // The picture through a Graphics scaled as a host or a display scales the window, over the
+    // given backdrop.
+    template <typename Painter>
+    juce::Image picture (const ReverbVisualizer& v, float scale, juce::Colour backdrop, Painter&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) v.getWidth() * scale),
+                           juce::roundToInt ((float) v.getHeight() * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (backdrop);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paint (g);
+        return image;
     }
 
     void setState (ReverbVisualizer& v, int mode, float phase, bool frozen)
@@ -334,11 +356,10 @@ TEST (ControlsVisualizer, SameStateGivesTheSamePicture)
     }
 }
 
-// The visualiser's cheaper drawing gives the straightforward drawing's picture: Space and
-// Grain to within one step of a channel (the scaled background's resampling), Plate to within a
-// few steps where its grid lines, drawn as rectangles, cross. One visualiser goes through all
-// the states, in an order where the mode, the size and the scale each change alone, so its
-// cached background must follow each of them.
+// The visualiser's own drawing gives the straightforward drawing's picture, over a backdrop
+// given to it as the editor gives it the window's background. One visualiser goes through all
+// the states, in an order where the mode, the size, the scale and the backdrop each change
+// alone, so its kept background must follow each of them.
 TEST (ControlsVisualizer, DrawsWhatTheDirectDrawingDraws)
 {
     struct Inputs { float decay, sizeScale, drift, knob; };
@@ -376,16 +397,160 @@ TEST (ControlsVisualizer, DrawsWhatTheDirectDrawingDraws)
                         v.modeKnobValue = in.knob;
                         v.frozen = frozen;
 
-                        const auto drawn = picture (v, screen.scale, [&] (juce::Graphics& g) { v.paint (g); });
-                        const auto reference = picture (v, screen.scale, [&] (juce::Graphics& g) { Reference::paint (v, g); });
-                        const auto d = difference (drawn, reference);
-                        const auto where = ::testing::Message() << "mode " << mode << ", " << screen.width << " x " << screen.height
-                                                                << " at scale " << screen.scale << ", decay " << in.decay
-                                                                << ", phase " << phase << (frozen ? ", frozen" : "");
+                        for (const auto backdrop : backdrops)
+                        {
+                            v.setBackdrop ([backdrop] (juce::Graphics& g) { g.fillAll (backdrop); });
+                            ASSERT_TRUE (v.isOpaque());
 
-                        ASSERT_LE (d.largest, mode == 1 ? 4 : 1) << where;
-                        ASSERT_LE (d.overTwo, drawn.getWidth() * drawn.getHeight() / 1000) << where;
+                            expectNearTheDirectDrawing (picture (v, screen.scale, backdrop, [&] (juce::Graphics& g) { v.paint (g); }),
+                                                        picture (v, screen.scale, backdrop, [&] (juce::Graphics& g) { Reference::paint (v, g); }),
+                                                        juce::String ("mode ") + juce::String (mode) + ", " + juce::String (screen.width) + " x "
+                                                            + juce::String (screen.height) + " at scale " + juce::String (screen.scale)
+                                                            + ", decay " + juce::String (in.decay) + ", phase " + juce::String (phase)
+                                                            + (frozen ? ", frozen" : "") + ", backdrop " + backdrop.toDisplayString (false));
+                        }
                     }
+                }
+            }
+        }
+    }
+}
+
+// Without a backdrop the visualiser is transparent, as at construction, and puts its frame over
+// whatever lies under it: the picture JUCE gives of a component whose drawing it keeps in an
+// image.
+TEST (ControlsVisualizer, WithoutABackdropItDrawsWhatJuceWouldKeepOfTheDirectDrawing)
+{
+    struct Screen { int width, height; float scale; };
+    const Screen screens[] = { { 476, 256, 1.0f }, { 238, 128, 2.0f }, { 119, 64, 1.5f } };
+
+    ReverbVisualizer v;
+    v.stopTimer();
+    EXPECT_FALSE (v.isOpaque());
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (const auto& screen : screens)
+        {
+            v.setSize (screen.width, screen.height);
+            v.displayMode = mode;
+            v.phase = 37.3f;
+            v.decayAmount = 0.8f;
+            v.frozen = mode == 1;
+
+            const auto kept = [&] (juce::Graphics& g)
+            {
+                juce::Image image (juce::Image::ARGB, (int) std::ceil ((float) v.getWidth() * screen.scale),
+                                   (int) std::ceil ((float) v.getHeight() * screen.scale), true, juce::SoftwareImageType());
+                {
+                    juce::Graphics direct (image);
+                    direct.addTransform (juce::AffineTransform::scale (screen.scale));
+                    Reference::paint (v, direct);
+                }
+
+                g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / screen.scale));
+            };
+
+            for (const auto backdrop : backdrops)
+                expectNearTheDirectDrawing (picture (v, screen.scale, backdrop, [&] (juce::Graphics& g) { v.paint (g); }),
+                                            picture (v, screen.scale, backdrop, kept),
+                                            juce::String ("mode ") + juce::String (mode) + ", width " + juce::String (screen.width)
+                                                + ", backdrop " + backdrop.toDisplayString (false));
+        }
+    }
+
+    // A backdrop given and taken away again.
+    v.setBackdrop ([] (juce::Graphics& g) { g.fillAll (juce::Colours::red); });
+    EXPECT_TRUE (v.isOpaque());
+    EXPECT_EQ (render (v).getPixelAt (2, 2).getAlpha(), 255);
+    v.setBackdrop (nullptr);
+    EXPECT_FALSE (v.isOpaque());
+    EXPECT_LT (render (v).getPixelAt (2, 2).getAlpha(), 128);
+}
+
+// The shapes are clipped to the frame's pixels: drawn into a small part of a larger image, each
+// of them straddling the part's edges and corners at several scales, they leave every pixel
+// outside that part as it was. (The frame is reached through its rows: a shape running past a
+// row's end would land on the next row, inside the image's memory, where only this shows it.)
+TEST (ControlsVisualizer, CanvasShapesStayWithinTheImage)
+{
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        for (const auto scale : { 1.0f, 1.5f, 2.0f })
+        {
+            const juce::Colour around (0xff102030);
+            juce::Image whole (format, 40, 36, false, juce::SoftwareImageType());
+            whole.clear (whole.getBounds(), around);
+            const juce::Rectangle<int> part (13, 11, 9, 7);
+            auto inside = whole.getClippedImage (part);
+            inside.clear (inside.getBounds(), juce::Colours::black);
+
+            {
+                ReverbVisualizer::Canvas canvas (inside, scale);
+                const auto w = (float) part.getWidth() / scale, h = (float) part.getHeight() / scale;
+                const juce::Colour colour (0xc0ffc060);
+                const juce::Point<float> places[] { { 0.0f, 0.0f }, { w, 0.0f }, { 0.0f, h }, { w, h },
+                                                    { w * 0.5f, 0.0f }, { w * 0.5f, h }, { 0.0f, h * 0.5f }, { w, h * 0.5f } };
+
+                for (const auto p : places)
+                {
+                    for (const auto radius : { 0.7f, 1.6f, 3.0f, 30.0f })
+                    {
+                        canvas.fillCircle (p, radius, colour);
+                        canvas.fillCircle (p, radius, juce::ColourGradient (colour, p.x, p.y, colour.withAlpha (0.0f),
+                                                                            p.x + radius, p.y + radius, true));
+                        canvas.drawEllipse ({ p.x - radius * 2.0f, p.y - radius, radius * 4.0f, radius * 2.0f },
+                                            { 3.0f, colour }, { 1.2f, colour });
+                    }
+
+                    for (const auto to : { juce::Point<float> (p.x + 20.0f, p.y + 3.0f), juce::Point<float> (p.x - 3.0f, p.y + 20.0f),
+                                           juce::Point<float> (p.x - 20.0f, p.y - 20.0f), juce::Point<float> (p.x + 20.0f, p.y) })
+                        canvas.drawLine ({ p, to }, 1.0f, colour);
+
+                    canvas.fillRect ({ p.x - 2.5f, p.y - 1.5f, 5.0f, 3.0f }, colour);
+                }
+            }
+
+            for (int y = 0; y < whole.getHeight(); ++y)
+            {
+                for (int x = 0; x < whole.getWidth(); ++x)
+                {
+                    if (! part.contains (x, y))
+                    {
+                        ASSERT_EQ (whole.getPixelAt (x, y), around) << x << ", " << y << " at scale " << scale;
+                    }
+                }
+            }
+
+            EXPECT_NE (whole.getPixelAt (part.getCentreX(), part.getCentreY()), juce::Colours::black);
+        }
+    }
+}
+
+// Pictures too small for any window still draw without harm, over a backdrop or not (the
+// sanitizers watch the memory).
+TEST (ControlsVisualizer, TinyPicturesDrawWithinTheirBounds)
+{
+    for (const auto withBackdrop : { false, true })
+    {
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            ReverbVisualizer v;
+            setState (v, mode, 41.0f, mode == 2);
+
+            if (withBackdrop)
+                v.setBackdrop ([] (juce::Graphics& g) { g.fillAll (backdrops[0]); });
+
+            for (const auto size : { juce::Point<int> (1, 1), juce::Point<int> (3, 2), juce::Point<int> (5, 1), juce::Point<int> (1, 7),
+                                     juce::Point<int> (9, 5), juce::Point<int> (0, 4) })
+            {
+                for (const auto scale : { 1.0f, 1.5f, 2.0f, 0.5f })
+                {
+                    v.setSize (size.x, size.y);
+                    juce::Image image (juce::Image::ARGB, 12, 12, true);
+                    juce::Graphics g (image);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    v.paint (g);
                 }
             }
         }

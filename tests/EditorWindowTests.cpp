@@ -282,3 +282,73 @@ TEST_F (EditorWindow, PaintsTheBackgroundPictureStretchedOverTheWindow)
 
     EXPECT_LE (worst, 2);
 }
+
+// The visualiser starts its frames from the window's background under it and so covers its
+// area itself (the window paints nothing there on each frame): with no scene to draw it shows
+// exactly that background, and its scene lies over it as it would over the window.
+TEST_F (EditorWindow, TheVisualiserShowsTheWindowsBackgroundUnderItsScene)
+{
+    auto& window = openEditor();
+    auto& shown = window.visualizer;
+    shown.stopTimer();
+    EXPECT_TRUE (shown.isOpaque());
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto paintScaled = [scale] (juce::Component& component, std::function<void (juce::Graphics&)> draw)
+        {
+            juce::Image image (juce::Image::RGB, juce::roundToInt ((float) component.getWidth() * scale),
+                               juce::roundToInt ((float) component.getHeight() * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            draw (g);
+            return image;
+        };
+
+        const auto background = paintScaled (window, [&window] (juce::Graphics& g) { window.paint (g); });
+        const auto under = background.getClippedImage ((shown.getBounds().toFloat() * scale).getSmallestIntegerContainer());
+
+        shown.displayMode = 3;
+        const auto nothing = paintScaled (shown, [&shown] (juce::Graphics& g) { shown.paint (g); });
+
+        for (int y = 0; y < nothing.getHeight(); ++y)
+            for (int x = 0; x < nothing.getWidth(); ++x)
+                ASSERT_EQ (nothing.getPixelAt (x, y), under.getPixelAt (x, y)) << x << ", " << y << " at scale " << scale;
+
+        // The same scene drawn by a transparent visualiser over that background.
+        ReverbVisualizer plain;
+        plain.stopTimer();
+        plain.setSize (shown.getWidth(), shown.getHeight());
+        plain.speed = shown.speed;
+        plain.sizeScale = shown.sizeScale;
+        plain.decayAmount = shown.decayAmount;
+        plain.driftAmount = shown.driftAmount;
+        plain.modeKnobValue = shown.modeKnobValue;
+        plain.frozen = shown.frozen;
+
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            shown.displayMode = plain.displayMode = mode;
+            shown.phase = plain.phase = 27.0f;
+
+            const auto scene = paintScaled (shown, [&shown] (juce::Graphics& g) { shown.paint (g); });
+            const auto over = paintScaled (plain, [&] (juce::Graphics& g)
+            {
+                g.drawImageTransformed (under, juce::AffineTransform::scale (1.0f / scale));
+                plain.paint (g);
+            });
+
+            int largest = 0;
+
+            for (int y = 0; y < scene.getHeight(); ++y)
+                for (int x = 0; x < scene.getWidth(); ++x)
+                {
+                    const auto a = scene.getPixelAt (x, y), b = over.getPixelAt (x, y);
+                    largest = juce::jmax (largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                          std::abs (a.getBlue() - b.getBlue()));
+                }
+
+            EXPECT_LE (largest, 16) << "mode " << mode << " at scale " << scale;
+        }
+    }
+}

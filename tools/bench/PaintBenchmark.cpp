@@ -15,39 +15,48 @@
 
 namespace
 {
+    const juce::Colour backdrop (0xff1a1a2a);
+
     // Paints the component into a software image the size of the component, over an opaque
-    // backdrop, the way the window composites it.
+    // backdrop, the way the window composites it (nothing is painted under an opaque one).
     template <typename Paint>
-    void paintLoop (benchmark::State& state, int width, int height, Paint&& paint)
+    void paintLoop (benchmark::State& state, const juce::Component& component, Paint&& paint)
     {
-        juce::Image target (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Image target (juce::Image::ARGB, component.getWidth(), component.getHeight(), true, juce::SoftwareImageType());
 
         for (auto _ : state)
         {
             juce::Graphics g (target);
-            g.fillAll (juce::Colour (0xff1a1a2a));
+
+            if (! component.isOpaque())
+                g.fillAll (backdrop);
+
             paint (g);
             benchmark::DoNotOptimize (target.getPixelData());
         }
     }
 
-    // Mode 0 Space, 1 Plate, 2 Grain; the busiest settings: "decay" 99, "size" 100, "mode_knob" 100;
-    // 476 x 256 at full scale, 238 x 128 at the default scale.
+    // Mode 0 Space, 1 Plate, 2 Grain; settings 0 the busiest ("decay" 99, "size" 100,
+    // "mode_knob" 100, "stereo_drift" 100), 1 the parameters' defaults (as the idle window shows
+    // them); 476 x 256 at full scale, 238 x 128 at the default scale. It starts its frames from
+    // the window's background, as in the editor.
     void visualiser (benchmark::State& state)
     {
-        const auto width = (int) state.range (2), height = width * 256 / 476;
+        const auto width = (int) state.range (3), height = width * 256 / 476;
+        const auto busiest = state.range (2) == 0;
         ReverbVisualizer v;
         v.stopTimer();
         v.setSize (width, height);
+        v.setBackdrop ([] (juce::Graphics& g) { g.fillAll (backdrop); });
         v.displayMode = (int) state.range (0);
         v.frozen = state.range (1) != 0;
-        v.decayAmount = 0.99f;
-        v.speed = 0.99f * 0.01f * 100.0f + 0.3f;
-        v.sizeScale = 8.0f;
-        v.driftAmount = 1.0f;
-        v.modeKnobValue = 200.0f;
+        v.decayAmount = busiest ? 0.99f : 0.56f;
+        v.speed = v.decayAmount + 0.3f;
+        v.sizeScale = busiest ? 8.0f : 2.0f;
+        v.driftAmount = busiest ? 1.0f : 0.5f;
+        v.modeKnobValue = busiest ? 200.0f : 162.56f;
 
-        paintLoop (state, width, height, [&v] (juce::Graphics& g)
+        paintLoop (state, v, [&v] (juce::Graphics& g)
         {
             v.phase = std::fmod (v.phase + 0.03f, 100.0f);
             v.paint (g);
@@ -62,7 +71,7 @@ namespace
         k.setSize (side, side);
         double value = 0.0;
 
-        paintLoop (state, side, side, [&] (juce::Graphics& g)
+        paintLoop (state, k, [&] (juce::Graphics& g)
         {
             value = std::fmod (value + 0.013, 1.0);
             k.setValue (k.getMinimum() + value * (k.getMaximum() - k.getMinimum()), juce::dontSendNotification);
@@ -77,7 +86,7 @@ namespace
         m.setSize (48, 360);
         m.setLevel (0.8f);
 
-        paintLoop (state, 48, 360, [&m] (juce::Graphics& g)
+        paintLoop (state, m, [&m] (juce::Graphics& g)
         {
             m.timerCallback();
             m.paint (g);
@@ -85,8 +94,8 @@ namespace
     }
 }
 
-BENCHMARK (visualiser)->ArgNames ({ "mode", "frozen", "width" })
-    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 476, 238 } })
+BENCHMARK (visualiser)->ArgNames ({ "mode", "frozen", "settings", "width" })
+    ->ArgsProduct ({ { 0, 1, 2 }, { 0, 1 }, { 0, 1 }, { 476, 238 } })
     ->Unit (benchmark::kMillisecond);
 BENCHMARK (knob)->ArgName ("side")->Arg (216)->Arg (171)->Unit (benchmark::kMillisecond);
 BENCHMARK (meter)->Unit (benchmark::kMillisecond);
