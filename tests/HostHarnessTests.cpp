@@ -404,6 +404,7 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "list", "--block-size", "64" },                                                   2, "not an option of list" },
         { { "list", "--in-this-process" },                                                    2, "not an option of list" },
         { { "editor-timing", "--settings-folder", "settings" },                              2, "only applies to editor-timing with --in-this-process" },
+        { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "is not a value of Mode" },
         { { "frobnicate" },                                                                   2, "unknown command" },
     };
 

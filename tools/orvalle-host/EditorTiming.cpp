@@ -109,7 +109,7 @@ namespace
     void runFreshProcess (const juce::File& bundle, const juce::File& settingsFolder, const EditorTiming::Settings& settings,
                           double idleSeconds, Figures& figures)
     {
-        const juce::StringArray arguments {
+        juce::StringArray arguments {
             juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
             "editor-timing", "--in-this-process",
             "--plugin", bundle.getFullPathName(),
@@ -118,6 +118,7 @@ namespace
             "--closed-seconds", juce::String (settings.closedSeconds),
             "--idle-seconds", juce::String (idleSeconds)
         };
+        arguments.addArray (settings.parameterOptions);
 
         juce::ChildProcess process;
 
@@ -207,7 +208,12 @@ namespace
             << settings.reopenings << " later opening" << (settings.reopenings == 1 ? "" : "s") << " in each, "
             << "each after " << settings.closedSeconds << " s with the window closed; "
             << "idle window over " << settings.idleSeconds
-            << " s with no audio (user + system CPU time of the host process)\n\n"
+            << " s with no audio (user + system CPU time of the host process)\n";
+
+        if (! settings.parameterOptions.isEmpty())
+            out << "parameters: " << settings.parameterOptions.joinIntoString (" ") << "\n";
+
+        out << "\n"
             << header.trimEnd() << "\n";
 
         for (const auto& row : rows)
@@ -265,6 +271,9 @@ void EditorTiming::measureInThisProcess (const juce::File& bundle, const Setting
 
     if (settings.settingsFolder != juce::File())
         HostedPlugin::moveEditorSettings (bundle, settings.settingsFolder);
+
+    if (settings.setParameters)
+        settings.setParameters (plugin);
 
     const X11WindowCapture capture;
     auto& instance = plugin.getInstance();

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <iosfwd>
+
+class HostedPlugin;
 
 // Times the plug-in's editor as the user of a host waits for it, through the VST3 interface: the
 // first opening in a fresh host process and later ones, each from the host's hasEditor query
@@ -20,6 +23,8 @@ public:
         double idleSeconds = 10.0;    // how long the idle window is measured (in the last process)
         bool inThisProcess = false;   // time once in this process at the size the settings hold
         juce::File settingsFolder;    // inThisProcess: the editor's settings folder, empty for its own
+        juce::StringArray parameterOptions;                // --set and --set-text options, passed on to every timing process
+        std::function<void (HostedPlugin&)> setParameters; // inThisProcess: sets them once the plug-in is loaded
     };
 
     // Runs this program once per fresh process and size (with inThisProcess), the editor keeping

@@ -73,6 +73,8 @@ namespace
     };
 
     const std::vector<Command> everyCommand { Command::list, Command::set, Command::render, Command::screenshot };
+    const std::vector<Command> settingCommands { Command::list, Command::set, Command::render, Command::screenshot,
+                                                 Command::editorTiming };
 
     const std::vector<Option>& getOptions()
     {
@@ -84,8 +86,8 @@ namespace
               [] (Line& l, const juce::String& v) { l.pluginPath = v; } },
             { "--load-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
             { "--save-state",  everyCommand, [] (Line& l, const juce::String& v) { l.stateToSave = juce::File::getCurrentWorkingDirectory().getChildFile (v); } },
-            { "--set",         everyCommand, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set", v, false)); } },
-            { "--set-text",    everyCommand, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set-text", v, true)); } },
+            { "--set",         settingCommands, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set", v, false)); } },
+            { "--set-text",    settingCommands, [] (Line& l, const juce::String& v) { l.assignments.push_back (parseAssignment ("--set-text", v, true)); } },
 
             { "--output",      { Command::render, Command::screenshot },
               [] (Line& l, const juce::String& v)
@@ -296,6 +298,8 @@ Options of editor-timing:
                             in each fresh process)
   --settings-folder DIR     with --in-this-process: the editor's settings folder, as for
                             screenshot
+  --set, --set-text         as above, set in every timing process before the editor opens
+                            (e.g. "--set-text Mode=Grain" to time the Grain scene)
 
 Options of screenshot:
   --output FILE.png         the file to write (required)

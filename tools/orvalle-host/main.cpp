@@ -89,6 +89,13 @@ namespace
         {
             auto timing = commandLine.timing;
             timing.settingsFolder = commandLine.settingsFolder;
+            timing.setParameters = [&commandLine] (HostedPlugin& plugin) { applyAssignments (plugin, commandLine, false); };
+
+            for (const auto& assignment : commandLine.assignments)
+            {
+                timing.parameterOptions.add (assignment.byText ? "--set-text" : "--set");
+                timing.parameterOptions.add (assignment.parameter + "=" + assignment.value);
+            }
 
             if (timing.inThisProcess)
                 EditorTiming::measureInThisProcess (bundle, timing, std::cout);
