@@ -22,6 +22,25 @@ namespace
         return areaInside (half - d) - areaInside (-half - d);
     }
 
+    // The part of the pixel starting at pixelStart (along a row or a column) that the span
+    // from .. to overlaps.
+    forcedinline float overlapOfPixel (int pixelStart, float from, float to) noexcept
+    {
+        return std::max (0.0f, std::min ((float) pixelStart + 1.0f, to) - std::max ((float) pixelStart, from));
+    }
+
+    // How far from the middle of a line or outline of half-width `half` a pixel still changes
+    // when blended with this alpha: a pixel at distance d is covered by at most half + 0.5 - d,
+    // and a blend whose level times the alpha is below 256 leaves the pixel as it was (every
+    // component it adds rounds down to 0), so pixels covered by less than 1 / alpha stay as they
+    // were. (Of the faint lines and outlines this is for, a pixel in some ten thousand lies right
+    // at that limit, where the rounding of its distance decides, and may differ by a step.)
+    // Nothing changes for alpha 0.
+    forcedinline float reachOfChange (float half, juce::uint8 alpha) noexcept
+    {
+        return alpha == 0 ? 0.0f : half + 0.5f - 1.0f / (float) alpha;
+    }
+
     // The covered part of a pixel in 256ths, as JUCE's renderer counts it, for PixelARGB's and
     // PixelRGB's blend with an extra alpha: a fully covered pixel (255 or more) takes the colour
     // at full strength, as the plain blend does, which is the blend with an extra alpha of 256;
@@ -180,7 +199,7 @@ namespace
             auto area = 0.0f;
 
             for (int k = 0; k < strips; ++k)
-                area += std::max (0.0f, std::min ((float) x + 1.0f, to[k]) - std::max ((float) x, from[k]));
+                area += overlapOfPixel (x, from[k], to[k]);
 
             row[x].blend (colourOf (x, y), levelOf (area / (float) strips));
         };
@@ -335,11 +354,9 @@ namespace
     template <typename Pixel>
     void drawOutlines (Rows<Pixel> rows, int width, int height, float cx, float cy, float A, float B, Stroke first, Stroke second)
     {
-        // A pixel at distance d from the middle of an outline of half-width h is covered by at
-        // most h + 0.5 - d, and one covered by less than 1 / alpha is left as it was (see
-        // drawSlantedLine): only pixels within `reach` of the middle change.
-        const auto reachOf = [] (Stroke s) { return s.colour.getAlpha() == 0 ? 0.0f : s.half + 0.5f - 1.0f / (float) s.colour.getAlpha(); };
-        const auto reach = std::max (reachOf (first), reachOf (second));
+        // Only pixels within `reach` of the outlines' middle change.
+        const auto reach = std::max (reachOfChange (first.half, first.colour.getAlpha()),
+                                     reachOfChange (second.half, second.colour.getAlpha()));
 
         // k = sqrt (x²/A² + y²/B²) changes by at most 1 / min (A, B) per pixel, so the pixels
         // within `reach` of the outline lie between the ellipses k = 1 - reach / min (A, B) and
@@ -419,13 +436,8 @@ namespace
             pixel.blend (colour, levelOf (covered));
         };
 
-        // A pixel at distance d across the line is covered by at most half + 0.5 - d. A blend
-        // whose level times the colour's alpha is below 256 leaves the pixel as it was (every
-        // component it adds rounds down to 0), so pixels covered by less than 1 / alpha are left
-        // out: only those within half + 0.5 - 1 / alpha of the line change. (Of the faint lines
-        // and outlines this is for, a pixel in some ten thousand lies right at that limit, where
-        // the rounding of its distance decides, and may differ by a step.)
-        const auto changed = half + 0.5f - 1.0f / (float) colour.getAlpha();
+        // Only pixels within `changed` of the line change.
+        const auto changed = reachOfChange (half, colour.getAlpha());
 
         // The line is walked along its longer extent, a column (or row) at a time; in each, the
         // pixels within that distance of the line lie within it, divided by the cosine of the
@@ -479,21 +491,16 @@ namespace
         if (! (left < right && top < bottom && right > 0.0f && left < (float) width && bottom > 0.0f && top < (float) height))
             return;
 
-        const auto overlap = [] (int pixelStart, float from, float to)
-        {
-            return std::max (0.0f, std::min ((float) pixelStart + 1.0f, to) - std::max ((float) pixelStart, from));
-        };
-
         const auto x1 = juce::jmax (0, (int) std::floor (left)), x2 = juce::jmin (width, (int) std::ceil (right));
         const auto y1 = juce::jmax (0, (int) std::floor (top)), y2 = juce::jmin (height, (int) std::ceil (bottom));
 
         for (int y = y1; y < y2; ++y)
         {
-            const auto rowCovered = overlap (y, top, bottom);
+            const auto rowCovered = overlapOfPixel (y, top, bottom);
             auto* row = rows[y];
 
             for (int x = x1; x < x2; ++x)
-                row[x].blend (colour, levelOf (rowCovered * overlap (x, left, right)));
+                row[x].blend (colour, levelOf (rowCovered * overlapOfPixel (x, left, right)));
         }
     }
 }

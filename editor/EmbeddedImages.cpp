@@ -98,10 +98,8 @@ namespace
         png_read_end (reader.png, nullptr);
         return true;
     }
-}
 
-namespace
-{
+    //==============================================================================
     // Holds a reference to every picture get() decoded: the framework's cache releases only the
     // images nobody else refers to. Deleted with JUCE's other singletons when the last instance
     // of the plug-in shuts JUCE down.
