@@ -2,6 +2,7 @@
 
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/AtomicFileWriter.h"
+#include "processor/StrictUtf8.h"
 #include "processor/XmlDepthGuard.h"
 
 #include <algorithm>
@@ -613,9 +614,11 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::parseStateBlock (const 
 
     const auto textLength = juce::jmin (storedLength, sizeInBytes - headerSize);
 
-    // Text that is not UTF-8 cannot be decoded. It must not reach the XML parser either: a
-    // multi-byte sequence cut off by the end of the text makes it read past the end.
-    if (! juce::CharPointer_UTF8::isValidString (bytes + headerSize, textLength))
+    // Text that is not strict UTF-8 cannot be decoded. It must not reach the XML parser either:
+    // a multi-byte sequence cut off by the end of the text makes it read past the end, and a
+    // name holding an over-long form or a surrogate would be saved back as other bytes, in a
+    // block that no longer restores.
+    if (! StrictUtf8::isValid (bytes + headerSize, textLength))
         return {};
 
     const auto text = juce::String::fromUTF8 (bytes + headerSize, textLength);

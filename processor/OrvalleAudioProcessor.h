@@ -43,9 +43,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // Checks a state block the way setStateInformation does (header, length, UTF-8 text of plain
-    // XML that XmlDepthGuard accepts, root tag) and returns its root element, or nullptr when the
-    // block must be ignored. The preset manager validates preset files with it too.
+    // Checks a state block the way setStateInformation does (header, length, strict UTF-8 text
+    // of plain XML that XmlDepthGuard accepts, root tag) and returns its root element, or nullptr
+    // when the block must be ignored. The preset manager validates preset files with it too.
     static std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes,
                                                               const juce::Identifier& stateType);
 

@@ -527,30 +527,58 @@ TEST (ControlsVisualizer, CanvasShapesStayWithinTheImage)
     }
 }
 
-// Pictures too small for any window still draw without harm, over a backdrop or not (the
-// sanitizers watch the memory).
+// Pictures too small for any window draw onto their own pixels only, over a backdrop or not,
+// frozen or not: painted into the middle of a larger image, with no clip of the window's to
+// help, they leave every pixel outside their bounds as it was (and the sanitizers watch the
+// memory of the frames they draw into).
 TEST (ControlsVisualizer, TinyPicturesDrawWithinTheirBounds)
 {
+    const juce::Colour around (0xff102030);
+    const juce::Point<int> origin (5, 4);
+
     for (const auto withBackdrop : { false, true })
     {
         for (int mode = 0; mode < 3; ++mode)
         {
-            ReverbVisualizer v;
-            setState (v, mode, 41.0f, mode == 2);
-
-            if (withBackdrop)
-                v.setBackdrop ([] (juce::Graphics& g) { g.fillAll (backdrops[0]); });
-
-            for (const auto size : { juce::Point<int> (1, 1), juce::Point<int> (3, 2), juce::Point<int> (5, 1), juce::Point<int> (1, 7),
-                                     juce::Point<int> (9, 5), juce::Point<int> (0, 4) })
+            for (const auto frozen : { false, true })
             {
-                for (const auto scale : { 1.0f, 1.5f, 2.0f, 0.5f })
+                ReverbVisualizer v;
+                setState (v, mode, 41.0f, frozen);
+
+                if (withBackdrop)
+                    v.setBackdrop ([] (juce::Graphics& g) { g.fillAll (backdrops[0]); });
+
+                for (const auto size : { juce::Point<int> (1, 1), juce::Point<int> (3, 2), juce::Point<int> (5, 1), juce::Point<int> (1, 7),
+                                         juce::Point<int> (9, 5), juce::Point<int> (0, 4) })
                 {
-                    v.setSize (size.x, size.y);
-                    juce::Image image (juce::Image::ARGB, 12, 12, true);
-                    juce::Graphics g (image);
-                    g.addTransform (juce::AffineTransform::scale (scale));
-                    v.paint (g);
+                    for (const auto scale : { 1.0f, 1.5f, 2.0f, 0.5f })
+                    {
+                        v.setSize (size.x, size.y);
+                        juce::Image image (juce::Image::ARGB, 30, 30, false, juce::SoftwareImageType());
+                        image.clear (image.getBounds(), around);
+
+                        {
+                            juce::Graphics g (image);
+                            g.setOrigin (origin);
+                            g.addTransform (juce::AffineTransform::scale (scale));
+                            v.paint (g);
+                        }
+
+                        const juce::Rectangle<int> bounds (origin.x, origin.y, (int) std::ceil ((float) size.x * scale),
+                                                           (int) std::ceil ((float) size.y * scale));
+                        const auto where = juce::String ("mode ") + juce::String (mode) + (frozen ? ", frozen" : "")
+                                            + (withBackdrop ? ", over a backdrop" : "") + ", " + size.toString()
+                                            + " at scale " + juce::String (scale);
+
+                        for (int y = 0; y < image.getHeight(); ++y)
+                            for (int x = 0; x < image.getWidth(); ++x)
+                                if (! bounds.contains (x, y))
+                                    ASSERT_EQ (image.getPixelAt (x, y), around) << x << ", " << y << ": " << where;
+
+                        // The picture itself is there: the backdrop shows through it.
+                        if (withBackdrop && ! bounds.isEmpty())
+                            EXPECT_NE (image.getPixelAt (origin.x, origin.y), around) << where;
+                    }
                 }
             }
         }

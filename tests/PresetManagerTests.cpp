@@ -380,6 +380,49 @@ TEST_F (PresetManagerTest, BlocksWhoseTextIsNotUtf8AreRefused)
     }
 }
 
+// A preset from a pack with an over-long UTF-8 form in an element's name (PAR C0 B2, where C0 B2
+// stands for "2"), chosen by the user through the manager's chooser: taken in, the name would be
+// saved back as other bytes, and every project saved afterwards would reopen at its defaults.
+TEST_F (PresetManagerTest, APresetWithAnOverLongFormChosenByTheUserChangesNothingAndLaterSavesReopen)
+{
+    juce::MemoryOutputStream damaged;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (damaged, "VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4="));
+    ASSERT_TRUE (preset ("Damaged").replaceWithData (damaged.getData(), damaged.getDataSize()));
+
+    ProcessorPresetManager::ChooserCallback answer;
+    manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest&, ProcessorPresetManager::ChooserCallback callback)
+    {
+        answer = std::move (callback);
+    };
+
+    setRaw (*processor, "size", 42.0f);
+    setCurrent ("Current", true);
+    makeUndoableChange();
+    const auto before = allRawValues (*processor);
+
+    EXPECT_TRUE (manager().loadPresetInternal (preset ("Gone")));
+    ASSERT_TRUE (answer != nullptr);
+    answer ({ preset ("Damaged") });
+
+    EXPECT_EQ (allRawValues (*processor), before);
+    EXPECT_EQ (currentName(), "Current");
+    EXPECT_EQ (modifiedFlag(), juce::var (true));
+    EXPECT_TRUE (processor->undoManager.canUndo());
+
+    // The user goes on, and the host saves the project and reopens it.
+    setRaw (*processor, "decay", 89.0f);
+    setRaw (*processor, "mix", 80.0f);
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    OrvalleAudioProcessor reopened;
+    reopened.setStateInformation (project.getData(), (int) project.getSize());
+
+    EXPECT_EQ (rawValue (reopened, "decay"), 89.0f);
+    EXPECT_EQ (rawValue (reopened, "mix"), 80.0f);
+    EXPECT_EQ (rawValue (reopened, "size"), 42.0f);
+    EXPECT_EQ (reopened.parameters.state.getProperty (manager().currentPresetId).toString(), "Current");
+}
+
 TEST_F (PresetManagerTest, AFolderIsNoPresetAndOpensNoChooser)
 {
     int launches = 0;

@@ -13,15 +13,38 @@ namespace
         return block;
     }
 
-    // A block in the framework's layout: magic, 32-bit length, text, zero byte.
-    juce::MemoryBlock makeBlock (const juce::String& text, const char* magic = "VC2!", int storedLength = -1)
+    // A block in the framework's layout: magic, 32-bit length, text, zero byte. The text's bytes
+    // are taken as they stand, well-formed UTF-8 or not.
+    juce::MemoryBlock makeBlock (const std::string& text, const char* magic = "VC2!", int storedLength = -1)
     {
         juce::MemoryOutputStream out;
         out.write (magic, 4);
-        out.writeInt (storedLength >= 0 ? storedLength : (int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeInt (storedLength >= 0 ? storedLength : (int) text.size());
+        out.write (text.data(), text.size());
         out.writeByte (0);
         return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock fromBase64 (const char* text)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (juce::Base64::convertFromBase64 (out, text));
+        return out.getMemoryBlock();
+    }
+
+    juce::String presetName (OrvalleAudioProcessor& p)
+    {
+        return p.parameters.state.getProperty (p.presetManager.currentPresetId);
+    }
+
+    // The block the instance saves now, restored into a new instance, as when the host reopens
+    // the project.
+    std::unique_ptr<OrvalleAudioProcessor> reopen (OrvalleAudioProcessor& p)
+    {
+        const auto block = save (p);
+        auto reopened = std::make_unique<OrvalleAudioProcessor>();
+        reopened->setStateInformation (block.getData(), (int) block.getSize());
+        return reopened;
     }
 
     // Records one undoable parameter change, as an edit in the editor would.
@@ -81,7 +104,7 @@ TEST (ProcessorState, RoundTripRestoresEveryParameterAndClearsUndo)
 
 TEST (ProcessorState, RejectedBlocksChangeNothing)
 {
-    const juce::String goodText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"decay\" value=\"10\"/></Parameters>";
+    const std::string goodText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"decay\" value=\"10\"/></Parameters>";
     const auto good = makeBlock (goodText);
 
     struct Case { const char* what; juce::MemoryBlock block; };
@@ -125,7 +148,7 @@ TEST (ProcessorState, NegativeStoredLengthIsRejected)
 TEST (ProcessorState, AcceptedVariants)
 {
     struct Case { const char* what; juce::MemoryBlock block; float expectedDecay; float expectedMix; };
-    const juce::String text = "<parameters><PARAM id=\"decay\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/></parameters>";
+    const std::string text = "<parameters><PARAM id=\"decay\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/></parameters>";
     const Case cases[] =
     {
         // The root tag is compared without regard to case.
@@ -152,6 +175,124 @@ TEST (ProcessorState, AcceptedVariants)
         EXPECT_FLOAT_EQ (rawValue (processor, "size"), 0.0f);      // not in the block: default
         EXPECT_FALSE (processor.undoManager.canUndo());
     }
+}
+
+// Blocks found by fuzzing, each with an over-long UTF-8 form in a name: in an element's name
+// (PAR C0 B2, where C0 B2 stands for "2") and in an attribute's (C1 9A for "Z"). Taken in, such a
+// name would be saved back as other bytes, and every block the instance saved from then on would
+// be refused or restore other properties: the edits made afterwards would be lost with the project.
+TEST (ProcessorState, BlocksWithOverLongFormsInNamesAreRefusedAndLaterSavesStillReopen)
+{
+    const char* found[] = {
+        "VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4=",
+        "VkMyISgB/zs8P3htbCB2ZXJzaW9uPSIwLjAiIGVuY29kaW5nPSJVVEYtOCI/PiA8UGFyYW1ldGVycyBDdXJyZW50X1NlbGVjdGVkX1ByZXNldD0iTXkgbGxhbCIgUHJlc2V0X0hhc1/BmmVEREREREREbl9Nb2RpZmllZD0iMCI+PFBBUkE0IGlkPSJkZWNheSIgdmFsdXU9IiBjYz0iLz48UEFSQU0gaWQ9Im1vZGUiIHZhbHVlPSIvPiAgbnRfUyAaICAyLjAiLz48UEFSQU0gaWQ9IndldF9sb2NrIiB2YWx1ZT0iMS4wIi8+PFBBUkFNIGlkPSJocEZpLHRlciIgdnVlPSIxNjUuMCIvPjxQQVJBTSBpZD0ibW9kZV9rbm9iIiB2YWx1ZT0iMRIuMyIvPjwvUGFyYW1ldGVycz4A",
+    };
+
+    for (const auto* base64 : found)
+    {
+        SCOPED_TRACE (base64);
+        const auto block = fromBase64 (base64);
+        OrvalleAudioProcessor processor;
+        processor.parameters.state.setProperty (processor.presetManager.currentPresetId, "Hall", nullptr);
+        makeUndoableEdit (processor);
+        const auto before = save (processor);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (save (processor), before);
+        EXPECT_TRUE (processor.undoManager.canUndo());
+
+        // The user goes on: Decay to 89, Mix to 80, then saves the project and reopens it.
+        setRaw (processor, "decay", 89.0f);
+        setRaw (processor, "mix", 80.0f);
+        const auto reopened = reopen (processor);
+
+        EXPECT_FLOAT_EQ (rawValue (*reopened, "decay"), 89.0f);
+        EXPECT_FLOAT_EQ (rawValue (*reopened, "mix"), 80.0f);
+        EXPECT_FLOAT_EQ (rawValue (*reopened, "size"), 42.0f);
+        EXPECT_EQ (presetName (*reopened), "Hall");
+    }
+}
+
+// Text that is not strict UTF-8 does not decode, wherever it stands: in an element's name, an
+// attribute's name or an attribute's value. The well-formed characters at the edges of the
+// refused ranges still load, and come back the same from the block saved afterwards.
+TEST (ProcessorState, TextThatIsNotStrictUtf8IsRefusedWhereverItStands)
+{
+    const auto place = [] (const char* where, const std::string& bytes) -> std::string
+    {
+        const std::string parameters = "<PARAM id=\"decay\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/>";
+
+        if (std::strcmp (where, "element name") == 0)
+            return "<Parameters>" + parameters + "<Extra" + bytes + " id=\"x\"/></Parameters>";
+
+        if (std::strcmp (where, "attribute name") == 0)
+            return "<Parameters Extra" + bytes + "=\"1\">" + parameters + "</Parameters>";
+
+        return "<Parameters Current_Selected_Preset=\"Hall " + bytes + "\">" + parameters + "</Parameters>";
+    };
+
+    const std::pair<const char*, std::string> refused[] = {
+        { "over-long 2 in two bytes",        "\xc0\xb2" },
+        { "over-long Z in two bytes",        "\xc1\x9a" },
+        { "over-long 2 in three bytes",      "\xe0\x80\xb2" },
+        { "over-long U+07FF",                "\xe0\x9f\xbf" },
+        { "over-long 2 in four bytes",       "\xf0\x80\x80\xb2" },
+        { "over-long U+FFFF",                "\xf0\x8f\xbf\xbf" },
+        { "surrogate U+D800",                "\xed\xa0\x80" },
+        { "surrogate U+DFFF",                "\xed\xbf\xbf" },
+        { "U+110000",                        "\xf4\x90\x80\x80" },
+        { "lead byte F5",                    "\xf5\x80\x80\x80" },
+        { "lone continuation byte",          "\x80" },
+        { "sequence cut short",              "\xe2\x82" },
+    };
+
+    for (const auto* where : { "element name", "attribute name", "attribute value" })
+    {
+        for (const auto& [what, bytes] : refused)
+        {
+            SCOPED_TRACE (juce::String (what) + " in an " + where);
+            OrvalleAudioProcessor processor;
+            makeUndoableEdit (processor);
+            const auto before = save (processor);
+            const auto block = makeBlock (place (where, bytes));
+
+            EXPECT_EQ (OrvalleAudioProcessor::parseStateBlock (block.getData(), (int) block.getSize(), "Parameters"), nullptr);
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+            EXPECT_EQ (save (processor), before);
+            EXPECT_TRUE (processor.undoManager.canUndo());
+        }
+    }
+
+    const std::pair<const char*, std::string> accepted[] = {
+        { "U+0080",   "\xc2\x80" },          { "U+07FF",   "\xdf\xbf" },
+        { "U+0800",   "\xe0\xa0\x80" },      { "U+D7FF",   "\xed\x9f\xbf" },
+        { "U+E000",   "\xee\x80\x80" },      { "U+FFFF",   "\xef\xbf\xbf" },
+        { "U+10000",  "\xf0\x90\x80\x80" },  { "U+10FFFF", "\xf4\x8f\xbf\xbf" },
+    };
+
+    for (const auto& [what, bytes] : accepted)
+    {
+        SCOPED_TRACE (what);
+        OrvalleAudioProcessor processor;
+        const auto block = makeBlock (place ("attribute value", bytes));
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        const auto expectedName = juce::String::fromUTF8 (("Hall " + bytes).data(), (int) bytes.size() + 5);
+        EXPECT_EQ (presetName (processor), expectedName);
+        EXPECT_FLOAT_EQ (rawValue (processor, "decay"), 10.0f);
+
+        const auto reopened = reopen (processor);
+        EXPECT_EQ (presetName (*reopened), expectedName);
+        EXPECT_FLOAT_EQ (rawValue (*reopened, "decay"), 10.0f);
+        EXPECT_FLOAT_EQ (rawValue (*reopened, "mix"), 90.0f);
+    }
+
+    // The text ends at its first zero byte; what follows it is not read.
+    OrvalleAudioProcessor processor;
+    const auto block = makeBlock (place ("attribute value", "") + std::string (1, '\0') + "\xc0\xb2");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (rawValue (processor, "decay"), 10.0f);
 }
 
 TEST (ProcessorHost, AnswersAndBusLayouts)

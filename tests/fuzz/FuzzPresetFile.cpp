@@ -2,38 +2,40 @@
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-namespace
-{
-    OrvalleAudioProcessor* processor = nullptr;
-}
+#include <limits>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FuzzSupport::initialise();
-    processor = new OrvalleAudioProcessor();   // kept for the whole run
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    auto& manager = processor->presetManager;
-    auto& tree = processor->parameters.state;
-    const auto file = manager.presetsFolder.getChildFile ("Fuzzed" + manager.fileExtension);
-    FuzzSupport::writeFile (file, data, size);
+    // Every input meets an instance as a host creates it, so that a finding replays on its own;
+    // the input's first bit sets the wet lock, so that both of its settings meet the loads.
+    OrvalleAudioProcessor processor;
+    auto& manager = processor.presetManager;
+    auto& tree = processor.parameters.state;
+    auto* wetLockParameter = processor.parameters.getParameter ("wet_lock");
+
+    if (size > 0 && (data[0] & 1) != 0)
+        wetLockParameter->setValueNotifyingHost (1.0f);
 
     tree.setProperty (manager.currentPresetId, "Before", nullptr);
     tree.setProperty (manager.modifiedFlagId, true, nullptr);
-    const auto wetLock = processor->parameters.getParameter ("wet_lock")->getValue();
+    const auto wetLock = wetLockParameter->getValue();
+    const auto before = FuzzSupport::savedState (processor);
 
-    juce::MemoryBlock before;
-    processor->getStateInformation (before);
+    const auto file = manager.presetsFolder.getChildFile ("Fuzzed" + manager.fileExtension);
+    FuzzSupport::writeFile (file, data, size);
 
     const bool valid = size <= (size_t) std::numeric_limits<int>::max()
                         && OrvalleAudioProcessor::parseStateBlock (data, (int) size, "Parameters") != nullptr;
     const bool loaded = manager.loadPresetFromFile (file);
 
     FuzzSupport::check (loaded == valid, "a file loads exactly when it holds a valid state block");
-    FuzzSupport::check (processor->parameters.getParameter ("wet_lock")->getValue() == wetLock, "the wet lock is kept");
+    FuzzSupport::check (wetLockParameter->getValue() == wetLock, "the wet lock is kept");
 
     if (loaded)
     {
@@ -42,14 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     else
     {
-        juce::MemoryBlock after;
-        processor->getStateInformation (after);
-        FuzzSupport::check (after == before, "a refused file changes nothing");
+        FuzzSupport::check (FuzzSupport::savedState (processor) == before, "a refused file changes nothing");
     }
 
-    // Toggle the wet lock now and then, so both of its settings meet the loads.
-    if (size > 0 && (data[0] & 1) != 0)
-        processor->parameters.getParameter ("wet_lock")->setValueNotifyingHost (wetLock > 0.5f ? 0.0f : 1.0f);
-
+    FuzzSupport::checkSavedStateRestores (processor);
     return 0;
 }

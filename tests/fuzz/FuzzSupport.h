@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/OrvalleAudioProcessor.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
@@ -7,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
@@ -59,6 +63,46 @@ namespace FuzzSupport
             std::fprintf (stderr, "Property violated: %s\n", what);
             std::abort();
         }
+    }
+
+    inline juce::MemoryBlock savedState (OrvalleAudioProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    // What a restore is for: every parameter's value and the state's properties (the preset
+    // name and flag, and whatever else the block carried). The tree itself may keep a value it
+    // was given outside a parameter's range until the parameter next changes.
+    inline std::pair<std::vector<float>, juce::NamedValueSet> restoredState (OrvalleAudioProcessor& processor)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+
+        juce::NamedValueSet properties;
+        const auto tree = processor.parameters.copyState();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            properties.set (tree.getPropertyName (i), tree.getProperty (tree.getPropertyName (i)));
+
+        return { values, properties };
+    }
+
+    // Whatever state the processor took, the block it saves now is accepted again, and a new
+    // instance restored from it (the project reopened) has the same parameters and properties.
+    inline void checkSavedStateRestores (OrvalleAudioProcessor& processor)
+    {
+        const auto saved = savedState (processor);
+        check (OrvalleAudioProcessor::parseStateBlock (saved.getData(), (int) saved.getSize(), "Parameters") != nullptr,
+               "the saved block is valid");
+
+        OrvalleAudioProcessor reopened;
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        check (restoredState (reopened) == restoredState (processor),
+               "the saved block restores the same parameters and properties");
     }
 
     inline void writeFile (const juce::File& file, const uint8_t* data, size_t size)
