@@ -182,8 +182,12 @@ bool XmlDepthGuard::accepts (const juce::String& text)
             continue;
         }
 
+        // A comment or processing instruction ends at the first terminator after its opening, as
+        // the parser reads it: "<!-->" and "<?>" open one and end it further on.
         if (startsWith (p, "<!--"))
         {
+            p += 4;
+
             if (! skipPast (p, "-->"))
                 return false;
 
@@ -194,6 +198,8 @@ bool XmlDepthGuard::accepts (const juce::String& text)
         // so they are taken only before the root, where the declaration stands.
         if (startsWith (p, "<?"))
         {
+            p += 2;
+
             if (rootSeen || ! skipPast (p, "?>"))
                 return false;
 

@@ -30,6 +30,7 @@ TEST (XmlDepthGuard, AcceptsPlainXml)
     const juce::String accepted[] = {
         juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, (int) state.getSize() - 9),
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OrvalleMidiMappings>\r\n  <Map param=\"decay\" cc=\"7\"/>\r\n</OrvalleMidiMappings>\r\n",
+        "<?pi?><!----><? ?><a/>",
         "<?pi <c>?><!-- before --><a x='1' y = \"&amp;&lt;&#10;&#x1F600;&custom;\">text &gt; &quot; > more<!-- <b><b> --></a >",
         "<a\r\n    x=\"1\"\r\n/>", "<a x=\"1\" X=\"2\"/>", "<a x=\"&#xD800;&#57087;\"/>",
         "not xml at all",
@@ -53,6 +54,9 @@ TEST (XmlDepthGuard, RefusesWhatIsNotPlainOrTooDeep)
         "<a x=\"<\"/>", "<a x=\"1\"y=\"2\"/>", "<a x=\"1\" x=\"2\"/>", "<a x=1/>", "<a x/>", "<a \"<b>\"/>",
         "<a>x<?pi?>y</a>", "<a><?pi?></a>", "<a/><?pi?>",
         "< a/>", "<a/><b/>", "</a>", "<a></ a>", "<a><!-- unterminated </a>", "<a><? unterminated </a>",
+        // A comment or processing instruction ends only after its opening: these reach into the
+        // element, where the parser would meet them.
+        "<?><a>x?>y</a>", "<!--><a>-->x</a>", "<!---><a>-->x</a>",
     };
 
     for (const auto& text : refused)
@@ -110,6 +114,17 @@ TEST (XmlDepthGuard, DeepOrLoopingStateBlocksAndMappingFilesAreRefused)
         OrvalleAudioProcessor processor;
         const auto block = stateBlockWithText ("<Parameters>x<?pi?>y<PARAM id=\"decay\" value=\"3\"/></Parameters>");
         processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("decay")->load(), 56.0f);
+    }
+
+    // Found by fuzzing: "<?>" opens a processing instruction that runs on to the first "?>" after
+    // it, which stands inside an element; restoring the block once froze the host.
+    {
+        OrvalleAudioProcessor processor;
+        juce::MemoryOutputStream block;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (block,
+            "VkMyISgBAAA8Pz4gPFByLWFhbS0+ZXRlcj0gQ++7v2VudF9TZWxlY3QuMGIgZTwhLS1pbmc9IlVURi05Ijwtcm0tYT5hUFZDIiFlIDxQYS0tdHJzaW9uPSVQUFBQUFAwLjEgfnVyci04Ij8+IDxuZz4gPEN1cnItOCI/PiBONGp1Y2UyMFJhbmVyPSBDdXJyLTgiPz4gTjRqPD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4uMSB+dXJyLTgiPz4gPG5nPiA8Q3Vyci04Ij8+IE40anVjZTIwUmFuZXI9IEN1cnItOCI/PiBONGp1Y2UyMFJhbmVnZEF1ZGlvUGFyYW1ldGVyaW9QYXJhbWV0ZXJFLS0tPj5yYW1ldGVncz4="));
+        processor.setStateInformation (block.getData(), (int) block.getDataSize());
         EXPECT_EQ (processor.parameters.getRawParameterValue ("decay")->load(), 56.0f);
     }
 
