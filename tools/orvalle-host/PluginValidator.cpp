@@ -411,7 +411,7 @@ bool PluginValidator::run (std::ostream& out)
         { "automation inside a run in every mode",                         &PluginValidator::checkAutomationInEveryMode },
         { "freeze off, default decay: silence in gives silence out once the 5 s tail has passed", &PluginValidator::checkSilenceAfterTheTail },
         { "state restored into a fresh instance renders the same",         &PluginValidator::checkStateRoundTrip },
-        { "garbage, truncated and empty state blocks change nothing",      &PluginValidator::checkBadStateBlocks },
+        { "garbage, truncated, empty and damaged state blocks change nothing", &PluginValidator::checkBadStateBlocks },
         { "editor opened and closed 20 times while audio and automation run, resized to its limits", &PluginValidator::checkEditorWhileAudioRuns },
         { "bypass on and off during playback",                              &PluginValidator::checkBypassDuringPlayback },
         { "tail length reported as 5 s",                                    &PluginValidator::checkReportedTail },
@@ -1073,6 +1073,23 @@ void PluginValidator::checkBadStateBlocks (Findings& findings)
     const auto otherRoot = bytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Something><PARAM id=\"mix\" value=\"3\"/></Something>");
     const auto truncatedXml = bytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"mix\" value=\"3\"/>");
 
+    const auto fromBase64 = [] (const char* text)
+    {
+        juce::MemoryOutputStream block;
+        juce::Base64::convertFromBase64 (block, text);
+        return block.getMemoryBlock();
+    };
+
+    // Found by fuzzing: an over-long UTF-8 form in an element's name (taken in, it was saved
+    // back as bytes no later restore accepts), and a processing instruction "<?>" that runs on
+    // into the root (the parser looped for ever on it).
+    const auto overLongName = fromBase64 ("VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4=");
+    const auto endlessInstruction = fromBase64 (
+        "VkMyISgBAAA8Pz4gPFByLWFhbS0+ZXRlcj0gQ++7v2VudF9TZWxlY3QuMGIgZTwhLS1pbmc9IlVURi05Ijwtcm0tYT5hUFZDIiFlIDxQYS0tdHJzaW9uPSVQ"
+        "UFBQUFAwLjEgfnVyci04Ij8+IDxuZz4gPEN1cnItOCI/PiBONGp1Y2UyMFJhbmVyPSBDdXJyLTgiPz4gTjRqPD94bWwgdmVyc2lvbj0iMS4wIiBlbmNv"
+        "ZGluZz0iVVRGLTgiPz4uMSB+dXJyLTgiPz4gPG5nPiA8Q3Vyci04Ij8+IE40anVjZTIwUmFuZXI9IEN1cnItOCI/PiBONGp1Y2UyMFJhbmVnZEF1ZGlv"
+        "UGFyYW1ldGVyaW9QYXJhbWV0ZXJFLS0tPj5yYW1ldGVncz4=");
+
     struct Case { const char* name; juce::MemoryBlock block; bool wrap; };
 
     const Case cases[] {
@@ -1085,6 +1102,8 @@ void PluginValidator::checkBadStateBlocks (Findings& findings)
         { "a header whose stored length is 0",             withHeader (otherRoot, 0),                                    true },
         { "a block whose XML breaks off",                  withHeader (truncatedXml, (int) truncatedXml.getSize()),     true },
         { "a block whose root is not \"Parameters\"",      withHeader (otherRoot, (int) otherRoot.getSize()),           true },
+        { "a block with an over-long UTF-8 form in a name", overLongName,                                                 true },
+        { "a block whose \"<?>\" runs into the root",       endlessInstruction,                                           true },
     };
 
     for (const auto& badCase : cases)
