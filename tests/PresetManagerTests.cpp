@@ -2,6 +2,7 @@
 
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/ParameterAccess.h"
+#include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
 using namespace ParameterAccess;
@@ -380,14 +381,13 @@ TEST_F (PresetManagerTest, BlocksWhoseTextIsNotUtf8AreRefused)
     }
 }
 
-// A preset from a pack with an over-long UTF-8 form in an element's name (PAR C0 B2, where C0 B2
-// stands for "2"), chosen by the user through the manager's chooser: taken in, the name would be
-// saved back as other bytes, and every project saved afterwards would reopen at its defaults.
+// A preset from a pack with an over-long UTF-8 form in an element's name, chosen by the user
+// through the manager's chooser: taken in, the name would be saved back as other bytes, and every
+// project saved afterwards would reopen at its defaults.
 TEST_F (PresetManagerTest, APresetWithAnOverLongFormChosenByTheUserChangesNothingAndLaterSavesReopen)
 {
-    juce::MemoryOutputStream damaged;
-    ASSERT_TRUE (juce::Base64::convertFromBase64 (damaged, "VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4="));
-    ASSERT_TRUE (preset ("Damaged").replaceWithData (damaged.getData(), damaged.getDataSize()));
+    const auto damaged = StateBlockFindings::overLongElementName();
+    ASSERT_TRUE (preset ("Damaged").replaceWithData (damaged.getData(), damaged.getSize()));
 
     ProcessorPresetManager::ChooserCallback answer;
     manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest&, ProcessorPresetManager::ChooserCallback callback)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/ParameterAccess.h"
+#include "tests/StateBlockFindings.h"
 
 using namespace ParameterAccess;
 
@@ -22,13 +23,6 @@ namespace
         out.writeInt (storedLength >= 0 ? storedLength : (int) text.size());
         out.write (text.data(), text.size());
         out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock fromBase64 (const char* text)
-    {
-        juce::MemoryOutputStream out;
-        EXPECT_TRUE (juce::Base64::convertFromBase64 (out, text));
         return out.getMemoryBlock();
     }
 
@@ -177,21 +171,19 @@ TEST (ProcessorState, AcceptedVariants)
     }
 }
 
-// Blocks found by fuzzing, each with an over-long UTF-8 form in a name: in an element's name
-// (PAR C0 B2, where C0 B2 stands for "2") and in an attribute's (C1 9A for "Z"). Taken in, such a
-// name would be saved back as other bytes, and every block the instance saved from then on would
-// be refused or restore other properties: the edits made afterwards would be lost with the project.
+// Blocks found by fuzzing, each with an over-long UTF-8 form in a name. Taken in, such a name
+// would be saved back as other bytes, and every block the instance saved from then on would be
+// refused or restore other properties: the edits made afterwards would be lost with the project.
 TEST (ProcessorState, BlocksWithOverLongFormsInNamesAreRefusedAndLaterSavesStillReopen)
 {
-    const char* found[] = {
-        "VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4=",
-        "VkMyISgB/zs8P3htbCB2ZXJzaW9uPSIwLjAiIGVuY29kaW5nPSJVVEYtOCI/PiA8UGFyYW1ldGVycyBDdXJyZW50X1NlbGVjdGVkX1ByZXNldD0iTXkgbGxhbCIgUHJlc2V0X0hhc1/BmmVEREREREREbl9Nb2RpZmllZD0iMCI+PFBBUkE0IGlkPSJkZWNheSIgdmFsdXU9IiBjYz0iLz48UEFSQU0gaWQ9Im1vZGUiIHZhbHVlPSIvPiAgbnRfUyAaICAyLjAiLz48UEFSQU0gaWQ9IndldF9sb2NrIiB2YWx1ZT0iMS4wIi8+PFBBUkFNIGlkPSJocEZpLHRlciIgdnVlPSIxNjUuMCIvPjxQQVJBTSBpZD0ibW9kZV9rbm9iIiB2YWx1ZT0iMRIuMyIvPjwvUGFyYW1ldGVycz4A",
+    const std::pair<const char*, juce::MemoryBlock> found[] = {
+        { "in an element's name",  StateBlockFindings::overLongElementName() },
+        { "in an attribute's name", StateBlockFindings::overLongAttributeName() },
     };
 
-    for (const auto* base64 : found)
+    for (const auto& [where, block] : found)
     {
-        SCOPED_TRACE (base64);
-        const auto block = fromBase64 (base64);
+        SCOPED_TRACE (where);
         OrvalleAudioProcessor processor;
         processor.parameters.state.setProperty (processor.presetManager.currentPresetId, "Hall", nullptr);
         makeUndoableEdit (processor);
@@ -219,18 +211,13 @@ TEST (ProcessorState, BlocksWithOverLongFormsInNamesAreRefusedAndLaterSavesStill
 // refused ranges still load, and come back the same from the block saved afterwards.
 TEST (ProcessorState, TextThatIsNotStrictUtf8IsRefusedWhereverItStands)
 {
-    const auto place = [] (const char* where, const std::string& bytes) -> std::string
-    {
-        const std::string parameters = "<PARAM id=\"decay\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/>";
-
-        if (std::strcmp (where, "element name") == 0)
-            return "<Parameters>" + parameters + "<Extra" + bytes + " id=\"x\"/></Parameters>";
-
-        if (std::strcmp (where, "attribute name") == 0)
-            return "<Parameters Extra" + bytes + "=\"1\">" + parameters + "</Parameters>";
-
-        return "<Parameters Current_Selected_Preset=\"Hall " + bytes + "\">" + parameters + "</Parameters>";
-    };
+    // Where the bytes under test stand in a block that is otherwise valid.
+    struct Place { const char* name; std::string before, after; };
+    const std::string parameters = "<PARAM id=\"decay\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/>";
+    const Place elementName { "element name", "<Parameters>" + parameters + "<Extra", " id=\"x\"/></Parameters>" };
+    const Place attributeName { "attribute name", "<Parameters Extra", "=\"1\">" + parameters + "</Parameters>" };
+    const Place attributeValue { "attribute value", "<Parameters Current_Selected_Preset=\"Hall ", "\">" + parameters + "</Parameters>" };
+    const auto placed = [] (const Place& place, const std::string& bytes) { return makeBlock (place.before + bytes + place.after); };
 
     const std::pair<const char*, std::string> refused[] = {
         { "over-long 2 in two bytes",        "\xc0\xb2" },
@@ -247,15 +234,15 @@ TEST (ProcessorState, TextThatIsNotStrictUtf8IsRefusedWhereverItStands)
         { "sequence cut short",              "\xe2\x82" },
     };
 
-    for (const auto* where : { "element name", "attribute name", "attribute value" })
+    for (const auto* place : { &elementName, &attributeName, &attributeValue })
     {
         for (const auto& [what, bytes] : refused)
         {
-            SCOPED_TRACE (juce::String (what) + " in an " + where);
+            SCOPED_TRACE (juce::String (what) + " in an " + place->name);
             OrvalleAudioProcessor processor;
             makeUndoableEdit (processor);
             const auto before = save (processor);
-            const auto block = makeBlock (place (where, bytes));
+            const auto block = placed (*place, bytes);
 
             EXPECT_EQ (OrvalleAudioProcessor::parseStateBlock (block.getData(), (int) block.getSize(), "Parameters"), nullptr);
             processor.setStateInformation (block.getData(), (int) block.getSize());
@@ -275,7 +262,7 @@ TEST (ProcessorState, TextThatIsNotStrictUtf8IsRefusedWhereverItStands)
     {
         SCOPED_TRACE (what);
         OrvalleAudioProcessor processor;
-        const auto block = makeBlock (place ("attribute value", bytes));
+        const auto block = placed (attributeValue, bytes);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
         const auto expectedName = juce::String::fromUTF8 (("Hall " + bytes).data(), (int) bytes.size() + 5);
@@ -290,7 +277,7 @@ TEST (ProcessorState, TextThatIsNotStrictUtf8IsRefusedWhereverItStands)
 
     // The text ends at its first zero byte; what follows it is not read.
     OrvalleAudioProcessor processor;
-    const auto block = makeBlock (place ("attribute value", "") + std::string (1, '\0') + "\xc0\xb2");
+    const auto block = makeBlock (attributeValue.before + attributeValue.after + std::string ("\0\xc0\xb2", 3));
     processor.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_FLOAT_EQ (rawValue (processor, "decay"), 10.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "processor/OrvalleAudioProcessor.h"
 #include "processor/XmlDepthGuard.h"
+#include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
 namespace
@@ -117,14 +118,11 @@ TEST (XmlDepthGuard, DeepOrLoopingStateBlocksAndMappingFilesAreRefused)
         EXPECT_EQ (processor.parameters.getRawParameterValue ("decay")->load(), 56.0f);
     }
 
-    // Found by fuzzing: "<?>" opens a processing instruction that runs on to the first "?>" after
-    // it, which stands inside an element; restoring the block once froze the host.
+    // Found by fuzzing: "<?>" opens a processing instruction that reaches into an element.
     {
         OrvalleAudioProcessor processor;
-        juce::MemoryOutputStream block;
-        ASSERT_TRUE (juce::Base64::convertFromBase64 (block,
-            "VkMyISgBAAA8Pz4gPFByLWFhbS0+ZXRlcj0gQ++7v2VudF9TZWxlY3QuMGIgZTwhLS1pbmc9IlVURi05Ijwtcm0tYT5hUFZDIiFlIDxQYS0tdHJzaW9uPSVQUFBQUFAwLjEgfnVyci04Ij8+IDxuZz4gPEN1cnItOCI/PiBONGp1Y2UyMFJhbmVyPSBDdXJyLTgiPz4gTjRqPD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4uMSB+dXJyLTgiPz4gPG5nPiA8Q3Vyci04Ij8+IE40anVjZTIwUmFuZXI9IEN1cnItOCI/PiBONGp1Y2UyMFJhbmVnZEF1ZGlvUGFyYW1ldGVyaW9QYXJhbWV0ZXJFLS0tPj5yYW1ldGVncz4="));
-        processor.setStateInformation (block.getData(), (int) block.getDataSize());
+        const auto block = StateBlockFindings::endlessProcessingInstruction();
+        processor.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (processor.parameters.getRawParameterValue ("decay")->load(), 56.0f);
     }
 

@@ -1,6 +1,7 @@
 #include "tools/orvalle-host/PluginValidator.h"
 
 #include "tests/AllocationCounter.h"
+#include "tests/StateBlockFindings.h"
 #include "tools/orvalle-host/EditorWindow.h"
 #include "tools/orvalle-host/HostedPlugin.h"
 #include "tools/orvalle-host/LockCounter.h"
@@ -1073,23 +1074,6 @@ void PluginValidator::checkBadStateBlocks (Findings& findings)
     const auto otherRoot = bytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Something><PARAM id=\"mix\" value=\"3\"/></Something>");
     const auto truncatedXml = bytes ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"mix\" value=\"3\"/>");
 
-    const auto fromBase64 = [] (const char* text)
-    {
-        juce::MemoryOutputStream block;
-        juce::Base64::convertFromBase64 (block, text);
-        return block.getMemoryBlock();
-    };
-
-    // Found by fuzzing: an over-long UTF-8 form in an element's name (taken in, it was saved
-    // back as bytes no later restore accepts), and a processing instruction "<?>" that runs on
-    // into the root (the parser looped for ever on it).
-    const auto overLongName = fromBase64 ("VkMyIaAPAAA8UGFyYW1ldGVycz48UEFSwLIgaWQ9InNpemUiIC8+PSJsZWw3Ii8iPjwvUGFyYW1ldGVycz4=");
-    const auto endlessInstruction = fromBase64 (
-        "VkMyISgBAAA8Pz4gPFByLWFhbS0+ZXRlcj0gQ++7v2VudF9TZWxlY3QuMGIgZTwhLS1pbmc9IlVURi05Ijwtcm0tYT5hUFZDIiFlIDxQYS0tdHJzaW9uPSVQ"
-        "UFBQUFAwLjEgfnVyci04Ij8+IDxuZz4gPEN1cnItOCI/PiBONGp1Y2UyMFJhbmVyPSBDdXJyLTgiPz4gTjRqPD94bWwgdmVyc2lvbj0iMS4wIiBlbmNv"
-        "ZGluZz0iVVRGLTgiPz4uMSB+dXJyLTgiPz4gPG5nPiA8Q3Vyci04Ij8+IE40anVjZTIwUmFuZXI9IEN1cnItOCI/PiBONGp1Y2UyMFJhbmVnZEF1ZGlv"
-        "UGFyYW1ldGVyaW9QYXJhbWV0ZXJFLS0tPj5yYW1ldGVncz4=");
-
     struct Case { const char* name; juce::MemoryBlock block; bool wrap; };
 
     const Case cases[] {
@@ -1102,8 +1086,9 @@ void PluginValidator::checkBadStateBlocks (Findings& findings)
         { "a header whose stored length is 0",             withHeader (otherRoot, 0),                                    true },
         { "a block whose XML breaks off",                  withHeader (truncatedXml, (int) truncatedXml.getSize()),     true },
         { "a block whose root is not \"Parameters\"",      withHeader (otherRoot, (int) otherRoot.getSize()),           true },
-        { "a block with an over-long UTF-8 form in a name", overLongName,                                                 true },
-        { "a block whose \"<?>\" runs into the root",       endlessInstruction,                                           true },
+        // Found by fuzzing.
+        { "a block with an over-long UTF-8 form in a name", StateBlockFindings::overLongElementName(),                   true },
+        { "a block whose \"<?>\" runs into the root",       StateBlockFindings::endlessProcessingInstruction(),          true },
     };
 
     for (const auto& badCase : cases)
