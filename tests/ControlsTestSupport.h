@@ -5,6 +5,7 @@
 
 #include "controls/CustomDialogWindow.h"
 #include "controls/ModernStyledDialog.h"
+#include "tests/TestMessageLoop.h"
 
 // Helpers shared by the control-kit and preset-browser tests: synthetic mouse events, message-loop
 // pumping, finding the dialog shown, and the PNG snapshots written as test artefacts for a person
@@ -24,10 +25,11 @@ namespace ControlsTestSupport
     inline juce::ModifierKeys leftButton()   { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier); }
     inline juce::ModifierKeys rightButton()  { return juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier); }
 
-    // Runs the message loop for a while, so timers, delayed calls and posted messages happen.
+    // Runs the message loop for a while: the timers, delayed calls and posted messages falling due
+    // within that time have all happened when it returns, however busy the machine.
     inline void pumpMessages (int milliseconds)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        TestMessageLoop::runFor (milliseconds);
     }
 
     // True when a display is there to put windows on (under xvfb-run in CI).

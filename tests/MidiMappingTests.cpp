@@ -3,6 +3,7 @@
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/AllocationCounter.h"
 #include "tests/ParameterAccess.h"
+#include "tests/TestMessageLoop.h"
 #include "tests/TestUserFolders.h"
 
 #include <thread>
@@ -76,19 +77,10 @@ namespace
         processor.midiLearnActive = true;
     }
 
-    // Runs the message loop until the condition holds or two seconds have passed.
-    template <typename Condition>
-    bool dispatchUntil (Condition condition)
-    {
-        for (int i = 0; i < 200 && ! condition(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return condition();
-    }
-
+    // Runs the message loop until every call posted to it has run.
     void dispatchPendingMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (TestMessageLoop::settle());
     }
 
     struct MidiMappingTest : public ::testing::Test
@@ -480,7 +472,7 @@ TEST_F (MidiMappingTest, LearnCompletesOnTheNextControllerThroughTheMessageThrea
     EXPECT_TRUE (learned.empty());
     EXPECT_EQ (processor->parameterToController.at ("width"), 3);
 
-    ASSERT_TRUE (dispatchUntil ([&] { return ! learned.empty(); }));
+    ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! learned.empty(); }));
     EXPECT_EQ (learned, std::vector<int> { 9 });
     EXPECT_TRUE (lockFreeInCallback);
     EXPECT_EQ (processor->parameterToController, (Mappings { { "mix", 4 }, { "width", 9 } }));
@@ -502,7 +494,7 @@ TEST_F (MidiMappingTest, LearningTheControllerAParameterHasMovesItToTheEndOfTheL
 
     armLearn (*processor, "width", {});
     sendControllers (*processor, { { 3, 64 } });
-    ASSERT_TRUE (dispatchUntil ([&] { return processor->controllerToParameters[3].front() == "mix"; }));
+    ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return processor->controllerToParameters[3].front() == "mix"; }));
 
     EXPECT_EQ (processor->controllerToParameters, (Lists { { 3, { "mix", "width" } } }));
 }
@@ -522,7 +514,7 @@ TEST_F (MidiMappingTest, TheCallbackIsTheOneSetWhenTheCompletionRuns)
         processor->onMidiLearned = [&] (int) { calls.push_back ("second"); };
     }
 
-    ASSERT_TRUE (dispatchUntil ([&] { return ! calls.empty(); }));
+    ASSERT_TRUE (TestMessageLoop::runUntil ([&] { return ! calls.empty(); }));
     EXPECT_EQ (calls, std::vector<juce::String> { "second" });
     EXPECT_EQ (processor->parameterToController, (Mappings { { "decay", 5 } }));
 }

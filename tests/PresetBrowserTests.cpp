@@ -48,8 +48,7 @@ namespace
             state->done = true;
 
             // Let the poll see the end, so no pending call outlives the test.
-            while (! state->stopped)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_TRUE (TestMessageLoop::runUntil ([s = state] { return s->stopped; }));
             EXPECT_EQ (state->next, state->answers.size()) << "dialogs left unanswered";
             EXPECT_TRUE (state->unexpected.isEmpty()) << state->unexpected.joinIntoString (", ");
         }

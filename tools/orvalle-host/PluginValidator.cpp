@@ -652,10 +652,11 @@ void PluginValidator::checkCountersSeeInsideThePlugIn (Findings& findings)
         waits = LockCounter::getWaitCount();
     });
 
-    while (! armedAndTrying)
+    // Held until the waiter is queued on the lock, however long the machine makes it take to get
+    // there: glibc marks a mutex that a thread waits for by a 2 in its lock word.
+    while (! armedAndTrying || __atomic_load_n (&mutex.native_handle()->__data.__lock, __ATOMIC_ACQUIRE) != 2)
         std::this_thread::yield();
 
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));
     mutex.unlock();
     waiter.join();
 
