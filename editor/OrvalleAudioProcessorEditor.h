@@ -25,6 +25,7 @@
 #include "controls/TwoWayToggle.h"
 #include "controls/VUMeter.h"
 #include "controls/WebsiteButtonLookAndFeel.h"
+#include "editor/EditorSettings.h"
 #include "processor/OrvalleAudioProcessor.h"
 
 class BypassOverlay;
@@ -117,7 +118,7 @@ public:
     //==============================================================================
     // Members, in the order they are built (and the reverse of the order they go).
     OrvalleAudioProcessor& audioProcessor;
-    juce::ApplicationProperties editorSettings;
+    EditorSettings editorSettings;
 
     juce::Image backgroundImage;
     std::array<juce::Image, 7> knobStripImages;

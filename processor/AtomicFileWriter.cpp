@@ -2,8 +2,27 @@
 
 #include <cstring>
 
-bool AtomicFileWriter::replaceWithData (const juce::File& target, const void* data, size_t numBytes)
+juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
 {
+    // As many links as the system itself follows in one path before it gives up.
+    constexpr int maximumLinks = 40;
+    auto file = target;
+
+    for (int followed = 0; file.isSymbolicLink(); ++followed)
+    {
+        if (followed == maximumLinks)
+            return {};
+
+        file = file.getLinkedTarget();
+    }
+
+    return file;
+}
+
+bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const void* data, size_t numBytes)
+{
+    const auto target = resolveLinks (linkOrTarget);
+
     if (target.getFullPathName().isEmpty() || target.isDirectory()
          || ! target.getParentDirectory().isDirectory())
         return false;

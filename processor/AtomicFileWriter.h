@@ -6,11 +6,18 @@
 // over the target only once every byte is written and flushed, so a failed write (no space, no
 // permission, a name too long for the temporary) leaves the old file exactly as it was.
 //
+// A target that is a symbolic link keeps its link: the write replaces the file the link leads to
+// (in that file's folder), so a file shared through a link elsewhere stays shared.
+//
 // juce::File::replaceWithData and replaceWithText ignore a failed or short write and would move a
 // truncated temporary over the old file; replaceWithData also deletes the file for empty data.
 struct AtomicFileWriter
 {
     static bool replaceWithData (const juce::File& target, const void* data, size_t numBytes);
+
+    // Where a write to the path lands: the path itself, or the end of the chain of symbolic links
+    // that starts there (which need not exist yet). An empty File for a chain that never ends.
+    static juce::File resolveLinks (const juce::File& target);
 
     // Writes the string's UTF-8 bytes as they are, without a byte-order mark.
     static bool replaceWithText (const juce::File& target, const juce::String& text);

@@ -1,38 +1,41 @@
 #include "processor/FavoritesManager.h"
 
 #include "processor/AtomicFileWriter.h"
+#include "processor/RegularFileReader.h"
+
+namespace
+{
+    // The list a file holds, or the outcome that says why there is none.
+    RegularFileReader::Outcome readFavorites (const juce::File& file, juce::StringArray& entries)
+    {
+        juce::String text;
+        const auto outcome = RegularFileReader::readText (file, text);
+
+        if (outcome != RegularFileReader::Outcome::read)
+            return outcome;
+
+        juce::StringArray lines;
+        lines.addTokens (text, "\r\n", {});
+        entries.clearQuick();
+
+        for (auto& line : lines)
+        {
+            auto entry = line.trim();
+
+            if (entry.isNotEmpty())
+                entries.add (entry);
+        }
+
+        return outcome;
+    }
+}
 
 FavoritesManager::FavoritesManager (const juce::File& presetsFolderToUse)
     : presetsFolder (presetsFolderToUse),
       favoritesFile (presetsFolderToUse.getChildFile ("Favorites.txt"))
 {
-    readFavorites();
-}
-
-void FavoritesManager::readFavorites()
-{
-    if (! favoritesFile.existsAsFile())
-        return;
-
-    juce::FileInputStream in (favoritesFile);
-
-    // A file that is there but cannot be read must not be taken for an empty list, or the next
-    // write would wipe it.
-    if (! in.openedOk())
-        return;
-
-    juce::StringArray lines;
-    lines.addTokens (in.readEntireStreamAsString(), "\r\n", {});
-
-    entries.clearQuick();
-
-    for (auto& line : lines)
-    {
-        auto entry = line.trim();
-
-        if (entry.isNotEmpty())
-            entries.add (entry);
-    }
+    // Missing or unreadable: the list starts empty.
+    readFavorites (favoritesFile, entries);
 }
 
 juce::String FavoritesManager::relativePathOf (const juce::File& presetFile) const
@@ -45,25 +48,26 @@ bool FavoritesManager::isFavorite (const juce::File& presetFile) const
     return entries.contains (relativePathOf (presetFile));
 }
 
+void FavoritesManager::apply (juce::StringArray& list, const Change& change)
+{
+    if (! change.mark)
+        list.removeString (change.entry);
+    else if (! list.contains (change.entry))
+        list.add (change.entry);
+}
+
 void FavoritesManager::toggleFavorite (const juce::File& presetFile)
 {
-    const auto entry = relativePathOf (presetFile);
-
     // Marking or unmarking is decided from the list this instance shows, so the click does what
     // the user saw even when another instance changed the same entry meanwhile.
-    const auto mark = ! entries.contains (entry);
+    const Change change { relativePathOf (presetFile), ! isFavorite (presetFile) };
 
-    // Another instance may have rewritten the file since: start from what it holds now, so its
-    // marks are kept. Not while this instance holds a change its last write could not store:
-    // the file would take that change back.
-    if (lastWriteStored)
-        readFavorites();
+    apply (entries, change);
 
-    if (! mark)
-        entries.removeString (entry);
-    else if (! entries.contains (entry))
-        entries.add (entry);
-
+    // A change that takes back one not stored yet leaves nothing of either to store, so the
+    // entry stays as other instances left it in the file.
+    if (unsavedChanges.removeIf ([&change] (const Change& earlier) { return earlier.entry == change.entry; }) == 0)
+        unsavedChanges.add (change);
     saveFavorites();
 }
 
@@ -84,6 +88,25 @@ juce::Array<juce::File> FavoritesManager::getFavoriteFiles() const
 
 void FavoritesManager::saveFavorites()
 {
+    juce::StringArray stored;
+
+    switch (readFavorites (favoritesFile, stored))
+    {
+        case RegularFileReader::Outcome::unreadable:
+            // Writing over it would lose whatever it holds.
+            return;
+
+        case RegularFileReader::Outcome::read:
+            for (const auto& change : unsavedChanges)
+                apply (stored, change);
+
+            entries = stored;
+            break;
+
+        case RegularFileReader::Outcome::missing:
+            break;
+    }
+
     juce::String text;
 
     for (auto& entry : entries)
@@ -94,5 +117,6 @@ void FavoritesManager::saveFavorites()
     if (text.startsWithChar (0xfeff))
         text = juce::String::charToString (0xfeff) + text;
 
-    lastWriteStored = AtomicFileWriter::replaceWithText (favoritesFile, text);
+    if (AtomicFileWriter::replaceWithText (favoritesFile, text))
+        unsavedChanges.clearQuick();
 }

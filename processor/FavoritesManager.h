@@ -12,14 +12,16 @@ public:
     bool isFavorite (const juce::File& presetFile) const;
 
     // Marks the preset when this list does not hold it, else unmarks it, and rewrites the file.
-    // The file is read again first, so marks that other instances made since this one started are
-    // kept, unless this instance's last write failed (its own list then stands).
     void toggleFavorite (const juce::File& presetFile);
 
     // The favourites whose files still exist, in the order they were marked.
     juce::Array<juce::File> getFavoriteFiles() const;
 
-    // Replaces the file's contents with the list; a failure leaves the old file in place.
+    // Stores the list. The file is read again first and this instance's marks and unmarks that it
+    // does not hold yet are applied to what it holds now, so marks that other instances made
+    // meanwhile are kept; the list then shows what was written. A file that is there but cannot
+    // be read is left as it is: the changes stay in this list and are tried again with the next
+    // write, as they are after a failed write.
     void saveFavorites();
 
     juce::File presetsFolder;
@@ -27,10 +29,17 @@ public:
     juce::StringArray entries;
 
 private:
-    bool lastWriteStored = true;
+    struct Change
+    {
+        juce::String entry;
+        bool mark;
+    };
+
+    // This instance's changes that have not reached the file yet, in the order they were made.
+    juce::Array<Change> unsavedChanges;
 
     juce::String relativePathOf (const juce::File& presetFile) const;
-    void readFavorites();
+    static void apply (juce::StringArray& list, const Change& change);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FavoritesManager)
 };

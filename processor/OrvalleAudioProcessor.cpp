@@ -2,6 +2,7 @@
 
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/AtomicFileWriter.h"
+#include "processor/RegularFileReader.h"
 #include "processor/StrictUtf8.h"
 #include "processor/XmlDepthGuard.h"
 
@@ -681,8 +682,11 @@ namespace
         return negative ? -value : value;
     }
 
-    void removeFromList (std::map<int, std::vector<juce::String>>& controllerToParameters,
-                         int controllerNumber, const juce::String& parameterID)
+    using ParameterToController = std::map<juce::String, int>;
+    using ControllerToParameters = std::map<int, std::vector<juce::String>>;
+
+    void removeFromList (ControllerToParameters& controllerToParameters, int controllerNumber,
+                         const juce::String& parameterID)
     {
         auto entry = controllerToParameters.find (controllerNumber);
 
@@ -695,50 +699,85 @@ namespace
         if (list.empty())
             controllerToParameters.erase (entry);
     }
-}
 
-void OrvalleAudioProcessor::loadMidiMappings()
-{
-    const auto file = getMidiMappingsFile();
-
-    if (! file.existsAsFile())
-        return;
-
-    // Decoded to a string first: the parser reads a file's bytes as they stand, and a multi-byte
-    // sequence cut off by the end of the file makes it read past the end. Text that is not UTF-8
-    // is taken as Windows-1252, as JUCE does for every other text file.
-    const auto text = file.loadFileAsString();
-
-    if (! XmlDepthGuard::accepts (text))
-        return;
-
-    auto xml = juce::parseXML (text);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings"))
-        return;
-
-    const juce::ScopedLock lock (midiMappingLock);
-    parameterToController.clear();
-    controllerToParameters.clear();
-
-    for (auto* element : xml->getChildIterator())
+    // Moves the parameter off its controller, if it has one, and onto the new one, at the end of
+    // its list; a negative controller number only removes it.
+    void moveParameter (ParameterToController& parameterToController, ControllerToParameters& controllerToParameters,
+                        const juce::String& parameterID, int controllerNumber)
     {
-        if (! element->getTagName().equalsIgnoreCase ("Map"))
-            continue;
+        if (const auto previous = parameterToController.find (parameterID); previous != parameterToController.end())
+        {
+            removeFromList (controllerToParameters, previous->second, parameterID);
+            parameterToController.erase (previous);
+        }
 
-        const auto parameterID = element->getStringAttribute ("param");
-
-        if (! element->hasAttribute ("cc"))
-            continue;
-
-        const auto controllerNumber = parseControllerNumber (element->getStringAttribute ("cc"));
-
-        if (controllerNumber < 0 || controllerNumber > 127 || parameterID.isEmpty())
-            continue;
+        if (controllerNumber < 0)
+            return;
 
         parameterToController[parameterID] = controllerNumber;
         controllerToParameters[controllerNumber].push_back (parameterID);
     }
+
+    // Reads the mappings file into the two (empty) maps. A file that is there but does not hold
+    // a mappings document (it cannot be read, does not parse, or has another root) is unreadable;
+    // an empty file holds no mappings.
+    RegularFileReader::Outcome readMidiMappingsFile (const juce::File& file, ParameterToController& parameterToController,
+                                                     ControllerToParameters& controllerToParameters)
+    {
+        using Outcome = RegularFileReader::Outcome;
+
+        // Decoded to a string first: the parser reads a file's bytes as they stand, and a
+        // multi-byte sequence cut off by the end of the file makes it read past the end. Text
+        // that is not UTF-8 is taken as Windows-1252, as JUCE does for every other text file.
+        juce::String text;
+        const auto outcome = RegularFileReader::readText (file, text);
+
+        if (outcome != Outcome::read || text.trim().isEmpty())
+            return outcome;
+
+        if (! XmlDepthGuard::accepts (text))
+            return Outcome::unreadable;
+
+        auto xml = juce::parseXML (text);
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings"))
+            return Outcome::unreadable;
+
+        for (auto* element : xml->getChildIterator())
+        {
+            if (! element->getTagName().equalsIgnoreCase ("Map"))
+                continue;
+
+            const auto parameterID = element->getStringAttribute ("param");
+
+            if (! element->hasAttribute ("cc"))
+                continue;
+
+            const auto controllerNumber = parseControllerNumber (element->getStringAttribute ("cc"));
+
+            if (controllerNumber < 0 || controllerNumber > 127 || parameterID.isEmpty())
+                continue;
+
+            // A parameter named again keeps its earlier controller's list entry too.
+            parameterToController[parameterID] = controllerNumber;
+            controllerToParameters[controllerNumber].push_back (parameterID);
+        }
+
+        return outcome;
+    }
+}
+
+void OrvalleAudioProcessor::loadMidiMappings()
+{
+    ParameterToController readParameters;
+    ControllerToParameters readControllers;
+
+    if (readMidiMappingsFile (getMidiMappingsFile(), readParameters, readControllers) != RegularFileReader::Outcome::read)
+        return;
+
+    const juce::ScopedLock lock (midiMappingLock);
+    parameterToController.swap (readParameters);
+    controllerToParameters.swap (readControllers);
 }
 
 std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::createMidiMappingsXml() const
@@ -759,28 +798,73 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::createMidiMappingsXml()
 
 void OrvalleAudioProcessor::saveMidiMappings()
 {
-    const auto text = createMidiMappingsXml()->toString();
     const auto file = getMidiMappingsFile();
+
+    // Another instance may have written the file since this one read it: this instance's own
+    // changes go on top of what it holds now, and the maps then hold what is written. The maps
+    // are built apart and only swapped in under the lock, so the audio thread never waits for
+    // the disk or for the building.
+    ParameterToController storedParameters;
+    ControllerToParameters storedControllers;
+
+    switch (readMidiMappingsFile (file, storedParameters, storedControllers))
+    {
+        case RegularFileReader::Outcome::unreadable:
+            // Writing over it would lose whatever it holds; the maps keep the changes in memory
+            // and the next write tries again.
+            return;
+
+        case RegularFileReader::Outcome::read:
+        {
+            for (const auto& change : unsavedMidiMappingChanges)
+                moveParameter (storedParameters, storedControllers, change.parameterID, change.controllerNumber);
+
+            const juce::ScopedLock lock (midiMappingLock);
+            parameterToController.swap (storedParameters);
+            controllerToParameters.swap (storedControllers);
+            break;
+        }
+
+        case RegularFileReader::Outcome::missing:
+            break;
+    }
+
+    const auto text = createMidiMappingsXml()->toString();
 
     // A failure is quiet: the maps keep the change in memory.
     file.getParentDirectory().createDirectory();
-    AtomicFileWriter::replaceWithText (file, text);
+
+    if (AtomicFileWriter::replaceWithText (file, text))
+        unsavedMidiMappingChanges.clear();
+}
+
+void OrvalleAudioProcessor::changeMidiMapping (const juce::String& parameterID, int controllerNumber)
+{
+    {
+        const juce::ScopedLock lock (midiMappingLock);
+        moveParameter (parameterToController, controllerToParameters, parameterID, controllerNumber);
+    }
+
+    // Each change sets the parameter's controller outright, so only its latest one counts.
+    auto& changes = unsavedMidiMappingChanges;
+    changes.erase (std::remove_if (changes.begin(), changes.end(),
+                                   [&parameterID] (const MidiMappingChange& earlier) { return earlier.parameterID == parameterID; }),
+                   changes.end());
+    changes.push_back ({ parameterID, controllerNumber });
+
+    saveMidiMappings();
 }
 
 void OrvalleAudioProcessor::removeMidiMapping (const juce::String& parameterID)
 {
     {
         const juce::ScopedLock lock (midiMappingLock);
-        const auto mapping = parameterToController.find (parameterID);
 
-        if (mapping == parameterToController.end())
+        if (parameterToController.count (parameterID) == 0)
             return;
-
-        removeFromList (controllerToParameters, mapping->second, parameterID);
-        parameterToController.erase (mapping);
     }
 
-    saveMidiMappings();
+    changeMidiMapping (parameterID, MidiMappingChange::removed);
 }
 
 void OrvalleAudioProcessor::handleMidiControllers (const juce::MidiBuffer& midiMessages)
@@ -897,18 +981,7 @@ void OrvalleAudioProcessor::applyLearnedController (const juce::String& paramete
                                                     const std::function<void (int)>& callback,
                                                     int controllerNumber)
 {
-    {
-        const juce::ScopedLock lock (midiMappingLock);
-        const auto previous = parameterToController.find (parameterID);
-
-        if (previous != parameterToController.end())
-            removeFromList (controllerToParameters, previous->second, parameterID);
-
-        parameterToController[parameterID] = controllerNumber;
-        controllerToParameters[controllerNumber].push_back (parameterID);
-    }
-
-    saveMidiMappings();
+    changeMidiMapping (parameterID, controllerNumber);
 
     if (callback)
         callback (controllerNumber);

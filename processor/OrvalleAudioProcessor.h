@@ -52,9 +52,13 @@ public:
     // MIDI controller mappings
     static juce::File getMidiMappingsFile();
 
-    // Rewrites the mappings file from parameterToController. Takes midiMappingLock only to build
-    // the file's content and writes after releasing it, so call it without holding the lock:
-    // the audio thread must never wait for the disk.
+    // Rewrites the mappings file from parameterToController. The file is read again first: when
+    // it holds a mappings document, the maps become what it holds with this instance's own learns
+    // and removals that have not been written yet applied on top, so mappings other instances
+    // wrote meanwhile are kept. A file that is there but cannot be read or parsed is not written
+    // over; the changes then stay in memory until a later write. Takes midiMappingLock only to
+    // swap the maps and to build the file's content, and writes after releasing it, so call it
+    // without holding the lock: the audio thread must never wait for the disk.
     void saveMidiMappings();
 
     // Removes the parameter's mapping, if it has one, and rewrites the mappings file
@@ -80,6 +84,22 @@ public:
 
 private:
     void loadMidiMappings();
+
+    // A learn (the parameter onto the controller) or a removal (removed), applied to the maps
+    // under the lock, remembered until the file holds it, and written (message thread).
+    struct MidiMappingChange
+    {
+        static constexpr int removed = -1;
+
+        juce::String parameterID;
+        int controllerNumber;
+    };
+
+    void changeMidiMapping (const juce::String& parameterID, int controllerNumber);
+
+    // The changes not yet in the file, one per parameter, oldest first (message thread only).
+    std::vector<MidiMappingChange> unsavedMidiMappingChanges;
+
     void handleMidiControllers (const juce::MidiBuffer& midiMessages);
 
     // Up to `capacity` parameters of one controller's list, from list position firstIndex on,

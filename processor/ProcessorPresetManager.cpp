@@ -2,6 +2,7 @@
 
 #include "processor/AtomicFileWriter.h"
 #include "processor/OrvalleAudioProcessor.h"
+#include "processor/RegularFileReader.h"
 
 #include <limits>
 
@@ -108,14 +109,14 @@ bool ProcessorPresetManager::savePreset (const juce::File& presetFile)
 
 bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
 {
-    // existsAsFile also turns away a folder, which a file stream would open without complaint.
-    if (! presetFile.existsAsFile()
-         || presetFile.getSize() > (juce::int64) std::numeric_limits<int>::max())
+    if (presetFile.getSize() > (juce::int64) std::numeric_limits<int>::max())
         return false;
 
+    // Only a regular file is read: a folder, a named pipe or a device in a preset's place is a
+    // preset that cannot be loaded, and reading it must never hold up the message thread.
     juce::MemoryBlock block;
 
-    if (! presetFile.loadFileAsData (block))
+    if (RegularFileReader::readWhole (presetFile, block) != RegularFileReader::Outcome::read)
         return false;
 
     const auto size = (int) block.getSize();

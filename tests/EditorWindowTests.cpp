@@ -2,6 +2,7 @@
 // on the design canvas.
 
 #include "tests/EditorTestSupport.h"
+#include "tests/TestUserFolders.h"
 
 #include <cmath>
 
@@ -116,6 +117,87 @@ TEST_F (EditorWindow, WithoutAnyUsableSettingsFileTheDefaultsApplyAndNothingIsWr
     closeEditor();
     EXPECT_TRUE (settingsFolder.existsAsFile());
     EXPECT_EQ (settingsFolder.loadFileAsString(), "not a folder");
+}
+
+TEST_F (EditorWindow, SettingsFilesThatCannotBeReadAreNeitherWaitedForNorWrittenOver)
+{
+    const auto file = settingsFileIn (settingsFolder);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        bool writable = false;       // holds nothing a write could lose
+        bool unreadableMode = false;
+    } cases[] = {
+        { "named pipe",     [&] { ASSERT_TRUE (TestUserFolders::makeNamedPipe (file)); } },
+        { "folder",         [&] { ASSERT_TRUE (file.createDirectory()); } },
+        { "link loop",      [&] { ASSERT_TRUE (TestUserFolders::makeLink (file, file.getFileName())); } },
+        { "does not parse", [&] { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"sizeRatio\" val=\"0.75\"/>")); } },
+        { "no permission",  [&] { ASSERT_TRUE (file.replaceWithText ("<PROPERTIES/>")); }, false, true },
+        { "empty",          [&] { ASSERT_TRUE (file.create()); }, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // Root reads a file of any mode.
+        if (c.unreadableMode && TestUserFolders::runningAsRoot())
+            continue;
+
+        settingsFolder.deleteRecursively();
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        c.make();
+        const TestUserFolders::PathSnapshot before (file);
+
+        {
+            const TestUserFolders::ScopedNoAccess noAccess (file, c.unreadableMode);
+
+            // The window opens with the defaults, and its changes are not stored.
+            auto& window = openEditor();
+            EXPECT_EQ (window.getWidth(), 944);
+            EXPECT_TRUE (window.tooltipsEnabled);
+            click (window.infoButton);
+            closeEditor();
+        }
+
+        if (c.writable)
+        {
+            EXPECT_EQ (storedSetting (settingsFolder, "tooltipsEnabled"), "0");
+            continue;
+        }
+
+        EXPECT_TRUE (TestUserFolders::PathSnapshot (file) == before);
+        EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
+TEST_F (EditorWindow, SettingsKeptThroughALinkAreWrittenWhereItLeadsAndTheLinkStays)
+{
+    // The settings file is a link into another folder, which holds the real file.
+    const auto elsewhere = settingsFolder.getSiblingFile (settingsFolder.getFileName() + "-shared");
+    juce::StringPairArray values;
+    values.set ("sizeRatio", "0.75");
+    writeSettings (elsewhere, values);
+
+    ASSERT_TRUE (settingsFolder.createDirectory());
+    const auto link = settingsFileIn (settingsFolder);
+    const auto linkText = "../" + elsewhere.getFileName() + "/" + link.getFileName();
+    ASSERT_TRUE (TestUserFolders::makeLink (link, linkText));
+
+    auto& window = openEditor();
+    EXPECT_EQ (window.getWidth(), 1416) << "read through the link";
+
+    window.setBoundsConstrained ({ 0, 0, 472, 258 });
+    closeEditor();
+
+    EXPECT_EQ (TestUserFolders::linkText (link), linkText);
+    EXPECT_DOUBLE_EQ (storedSetting (elsewhere, "sizeRatio").getDoubleValue(), 0.25);
+    EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left behind";
+
+    elsewhere.deleteRecursively();
 }
 
 namespace

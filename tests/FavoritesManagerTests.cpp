@@ -183,3 +183,65 @@ TEST_F (FavoritesManagerTest, AToggleDoesWhatThisInstanceShowed)
     EXPECT_FALSE (first.isFavorite (preset ("Room.orp")));
     EXPECT_EQ (fileText(), "");
 }
+
+TEST_F (FavoritesManagerTest, AFileThatCannotBeReadIsLeftAsItIsAndTheMarksReachItOnceItCanBe)
+{
+    const auto& file = favoritesFile;
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool unreadableMode = false;
+    } conditions[] = {
+        { "named pipe",    [&] { ASSERT_TRUE (TestUserFolders::makeNamedPipe (file)); } },
+        { "folder",        [&] { ASSERT_TRUE (file.createDirectory()); } },
+        { "link loop",     [&] { ASSERT_TRUE (TestUserFolders::makeLink (file, file.getFileName())); } },
+        { "no permission", [&] { writeFile ("Plate.orp\r\n"); }, true },
+    };
+
+    for (const auto& condition : conditions)
+    {
+        SCOPED_TRACE (condition.name);
+
+        // Root reads a file of any mode.
+        if (condition.unreadableMode && TestUserFolders::runningAsRoot())
+            continue;
+
+        TearDown();
+        SetUp();
+        condition.make();
+        const TestUserFolders::PathSnapshot before (file);
+
+        {
+            const TestUserFolders::ScopedNoAccess noAccess (file, condition.unreadableMode);
+            FavoritesManager favorites (folder);
+            EXPECT_TRUE (favorites.entries.isEmpty());
+
+            for (auto name : { "Room.orp", "Plate.orp", "Halls/Big.orp", "Room.orp" })
+                favorites.toggleFavorite (preset (name));
+
+            EXPECT_EQ (favorites.entries, (juce::StringArray { "Plate.orp", "Halls/Big.orp" }));
+        }
+
+        EXPECT_TRUE (TestUserFolders::PathSnapshot (file) == before);
+    }
+}
+
+TEST_F (FavoritesManagerTest, MarksMadeWhileTheFileCannotBeReadReachItOnceItCan)
+{
+    ASSERT_TRUE (TestUserFolders::makeNamedPipe (favoritesFile));
+    FavoritesManager favorites (folder);
+
+    for (auto name : { "Room.orp", "Plate.orp", "Halls/Big.orp", "Room.orp" })
+        favorites.toggleFavorite (preset (name));
+
+    // Another instance replaced it with a file: the marks this instance holds go on top of what
+    // it holds, and Room, marked and unmarked here, stays as that instance left it.
+    ASSERT_TRUE (favoritesFile.deleteFile());
+    writeFile ("Room.orp\r\nHalls/Small.orp\r\n");
+
+    favorites.toggleFavorite (preset ("Halls/Small.orp"));
+    EXPECT_EQ (fileText(), "Room.orp\r\nHalls/Small.orp\r\nPlate.orp\r\nHalls/Big.orp\r\n");
+    EXPECT_EQ (favorites.entries, FavoritesManager (folder).entries);
+}

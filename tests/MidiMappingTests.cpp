@@ -147,30 +147,118 @@ TEST_F (MidiMappingTest, ControllerNumbersAreReadLikeAtoiWithoutWrapping)
     }
 }
 
-TEST_F (MidiMappingTest, UnusableFilesLeaveTheMapsEmpty)
+TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWrittenOver)
 {
-    const std::pair<const char*, std::function<void()>> cases[] = {
-        { "missing",        [] {} },
-        { "folder",         [] { ASSERT_TRUE (mappingsFile().createDirectory()); } },
-        { "not xml",        [] { writeMappingsFile ("cc=7 param=mix"); } },
-        { "no root",        [] { writeMappingsFile ("<?xml version=\"1.0\"?>"); } },
-        { "unclosed",       [] { writeMappingsFile ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>"); } },
-        { "other root",     [] { writeMappingsFile ("<MidiMappings>" + mapElement ("mix", "7") + "</MidiMappings>"); } },
-        { "binary",         [] { const char junk[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
-                                 ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
-                                 ASSERT_TRUE (mappingsFile().replaceWithData (junk, sizeof (junk))); } },
+    const auto file = mappingsFile();
+    const auto writeBytes = [&file] (const char* bytes, size_t size)
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes, size));
     };
 
-    for (const auto& [name, prepare] : cases)
-    {
-        SCOPED_TRACE (name);
-        TestUserFolders::removeUserFiles();
-        prepare();
+    const char withNul[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>\0<Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>";
+    const char binary[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
 
-        auto processor = makeProcessor();
-        EXPECT_TRUE (processor->parameterToController.empty());
-        EXPECT_TRUE (processor->controllerToParameters.empty());
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        bool writable;   // nothing usable in it is lost by writing over it
+        bool unreadableMode = false;
+    } cases[] = {
+        { "missing",       [] {}, true },
+        { "empty",         [&] { ASSERT_TRUE (file.create()); }, true },
+        { "blank",         [&] { writeBytes (" \r\n", 3); }, true },
+        { "folder",        [&] { ASSERT_TRUE (file.createDirectory()); }, false },
+        { "named pipe",    [&] { ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                                 ASSERT_TRUE (TestUserFolders::makeNamedPipe (file)); }, false },
+        { "link loop",     [&] { ASSERT_TRUE (file.getParentDirectory().createDirectory());
+                                 ASSERT_TRUE (TestUserFolders::makeLink (file, file.getFileName())); }, false },
+        { "no permission", [] { writeMappingsFile (mappingsDocument (mapElement ("mix", "7"))); }, false, true },
+        { "not xml",       [] { writeMappingsFile ("cc=7 param=mix"); }, false },
+        { "no root",       [] { writeMappingsFile ("<?xml version=\"1.0\"?>"); }, false },
+        { "unclosed",      [] { writeMappingsFile ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>"); }, false },
+        { "other root",    [] { writeMappingsFile ("<MidiMappings>" + mapElement ("mix", "7") + "</MidiMappings>"); }, false },
+        { "a NUL byte",    [&] { writeBytes (withNul, sizeof (withNul) - 1); }, false },
+        { "binary",        [&] { writeBytes (binary, sizeof (binary)); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // Root reads a file of any mode.
+        if (c.unreadableMode && TestUserFolders::runningAsRoot())
+            continue;
+
+        TestUserFolders::removeUserFiles();
+        c.make();
+        const TestUserFolders::PathSnapshot before (file);
+        std::unique_ptr<OrvalleAudioProcessor> processor;
+
+        {
+            const TestUserFolders::ScopedNoAccess noAccess (file, c.unreadableMode);
+            processor = makeProcessor();
+            EXPECT_TRUE (processor->parameterToController.empty());
+            EXPECT_TRUE (processor->controllerToParameters.empty());
+
+            // A learn, a second learn and a removal: the maps hold them in any case.
+            processor->applyLearnedController ("decay", {}, 20);
+            processor->applyLearnedController ("size", {}, 21);
+            processor->removeMidiMapping ("decay");
+            EXPECT_EQ (processor->parameterToController, (Mappings { { "size", 21 } }));
+            EXPECT_EQ (processor->controllerToParameters, (Lists { { 21, { "size" } } }));
+        }
+
+        if (c.writable)
+        {
+            EXPECT_EQ (makeProcessor()->parameterToController, processor->parameterToController);
+            continue;
+        }
+
+        EXPECT_TRUE (TestUserFolders::PathSnapshot (file) == before);
+
+        // Once the file can be read (here another instance wrote it), the changes this instance
+        // holds go on top of what it holds.
+        ASSERT_TRUE (file.deleteRecursively());
+        writeMappingsFile (mappingsDocument (mapElement ("mix", "7") + mapElement ("decay", "3")));
+        processor->applyLearnedController ("width", {}, 22);
+
+        const Mappings expected { { "mix", 7 }, { "size", 21 }, { "width", 22 } };
+        EXPECT_EQ (processor->parameterToController, expected);
+        EXPECT_EQ (makeProcessor()->parameterToController, expected);
     }
+}
+
+TEST_F (MidiMappingTest, InstancesKeepTheMappingsOthersWroteMeanwhile)
+{
+    // Two instances made before either learns, as in two hosts open side by side.
+    auto first = makeProcessor();
+    auto second = makeProcessor();
+
+    first->applyLearnedController ("decay", {}, 20);
+    second->applyLearnedController ("size", {}, 21);
+
+    const Mappings both { { "decay", 20 }, { "size", 21 } };
+    EXPECT_EQ (second->parameterToController, both) << "the maps hold what was written";
+    EXPECT_EQ (second->controllerToParameters, (Lists { { 20, { "decay" } }, { 21, { "size" } } }));
+
+    auto third = makeProcessor();
+    EXPECT_EQ (third->parameterToController, both);
+    sendControllers (*third, { { 20, 0 } });
+    EXPECT_EQ (rawValue (*third, "decay"), 0.0f);
+
+    // A removal takes away only its parameter, and an instance that still holds that mapping
+    // does not bring it back with its own next learn; a learn moves a parameter another instance
+    // mapped.
+    second->removeMidiMapping ("decay");
+    first->applyLearnedController ("mix", {}, 22);
+    third->applyLearnedController ("size", {}, 23);
+
+    const Mappings expected { { "mix", 22 }, { "size", 23 } };
+    EXPECT_EQ (third->parameterToController, expected);
+    EXPECT_EQ (third->controllerToParameters, (Lists { { 22, { "mix" } }, { 23, { "size" } } }));
+    EXPECT_EQ (makeProcessor()->parameterToController, expected);
 }
 
 TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)

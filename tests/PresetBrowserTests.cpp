@@ -320,11 +320,22 @@ TEST_F (PresetBrowser, SymbolicLinkCyclesEndTheScans)
 
 TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
 {
-    // A damaged file between two good ones, in previous/next order.
+    // A file that cannot be loaded between two good ones, in previous/next order: damaged, a
+    // named pipe (reading it would wait for a writer for ever), or one that may not be read.
     const auto first = makePreset ("A Good");
     const auto junk = preset ("B Junk");
-    ASSERT_TRUE (junk.replaceWithText ("not a preset\n"));
     const auto last = makePreset ("C Good");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+    } kinds[] = {
+        { "damaged",       [&junk] { ASSERT_TRUE (junk.replaceWithText ("not a preset\n")); } },
+        { "named pipe",    [&junk] { ASSERT_TRUE (TestUserFolders::makeNamedPipe (junk)); } },
+        { "no permission", [&junk] { ASSERT_TRUE (junk.replaceWithText ("not a preset\n"));
+                                     ::chmod (junk.getFullPathName().toRawUTF8(), 0); } },
+    };
 
     const struct
     {
@@ -339,37 +350,49 @@ TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
 
     auto& b = makeBar();
 
-    for (const auto& c : cases)
+    for (const auto& kind : kinds)
     {
-        SCOPED_TRACE (c.how);
-        b.handlePresetChosen (c.start);
-        ParameterAccess::setRaw (*processor, "decay", 7.0f);
-        processor->undoManager.beginNewTransaction();
-        processor->parameters.state.setProperty ("probe", juce::Random().nextInt(), &processor->undoManager);
-        const auto values = ParameterAccess::allRawValues (*processor);
-        const auto name = c.start.getFileNameWithoutExtension();
+        SCOPED_TRACE (kind.what);
 
-        // Twice: the position stays where it was, so the same step meets the damaged file again.
-        for (int attempt = 0; attempt < 2; ++attempt)
+        // Root reads a file of any mode.
+        if (juce::String (kind.what) == "no permission" && TestUserFolders::runningAsRoot())
+            continue;
+
+        junk.deleteFile();
+        kind.make();
+
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE (attempt);
-            DialogScript script;
-            script.then ([] (ModernStyledDialog& d)
-            {
-                EXPECT_EQ (d.getMessageLabel().getText(), "The preset \"B Junk\" could not be loaded.");
-                EXPECT_EQ (d.getConfirmButton().getButtonText(), "OK");
-                EXPECT_FALSE (d.getCancelButton().isVisible());
-                d.getConfirmButton().triggerClick();
-            });
-            script.run ([&] { c.reachJunk (b); });
+            SCOPED_TRACE (c.how);
+            b.handlePresetChosen (c.start);
+            ParameterAccess::setRaw (*processor, "decay", 7.0f);
+            processor->undoManager.beginNewTransaction();
+            processor->parameters.state.setProperty ("probe", juce::Random().nextInt(), &processor->undoManager);
+            const auto values = ParameterAccess::allRawValues (*processor);
+            const auto name = c.start.getFileNameWithoutExtension();
 
-            EXPECT_EQ (script.titles().joinIntoString (", "), "Load Failed");
-            EXPECT_EQ (ParameterAccess::allRawValues (*processor), values);
-            EXPECT_TRUE (processor->undoManager.canUndo());
-            EXPECT_EQ (b.rememberedPresetPath, c.start.getFullPathName());
-            EXPECT_EQ (b.getCurrentPresetFile(), c.start);   // what DELETE and the heart act on
-            EXPECT_EQ (currentName(), name);
-            EXPECT_EQ (b.selector.displayText, name);
+            // Twice: the position stays where it was, so the same step meets the damaged file again.
+            for (int attempt = 0; attempt < 2; ++attempt)
+            {
+                SCOPED_TRACE (attempt);
+                DialogScript script;
+                script.then ([] (ModernStyledDialog& d)
+                {
+                    EXPECT_EQ (d.getMessageLabel().getText(), "The preset \"B Junk\" could not be loaded.");
+                    EXPECT_EQ (d.getConfirmButton().getButtonText(), "OK");
+                    EXPECT_FALSE (d.getCancelButton().isVisible());
+                    d.getConfirmButton().triggerClick();
+                });
+                script.run ([&] { c.reachJunk (b); });
+
+                EXPECT_EQ (script.titles().joinIntoString (", "), "Load Failed");
+                EXPECT_EQ (ParameterAccess::allRawValues (*processor), values);
+                EXPECT_TRUE (processor->undoManager.canUndo());
+                EXPECT_EQ (b.rememberedPresetPath, c.start.getFullPathName());
+                EXPECT_EQ (b.getCurrentPresetFile(), c.start);   // what DELETE and the heart act on
+                EXPECT_EQ (currentName(), name);
+                EXPECT_EQ (b.selector.displayText, name);
+            }
         }
     }
 }

@@ -290,6 +290,82 @@ TEST_F (PresetManagerTest, AFailedSaveKeepsTheOldFileTheNameAndTheFlag)
     }
 }
 
+TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeepTheLink)
+{
+    // The files kept in a folder elsewhere (synced between machines, or shared by users) and
+    // reached from the presets folder through links.
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced");
+    const auto mappings = OrvalleAudioProcessor::getMidiMappingsFile();
+    const auto presets = folder();
+
+    const struct
+    {
+        const char* what;
+        juce::File link;
+        juce::String contents;                                // what the shared file holds first
+        std::function<void (OrvalleAudioProcessor&)> write;
+        std::function<bool (const juce::File&)> holdsTheWrite;
+    } writers[] = {
+        { "favourites", folder().getChildFile ("Favorites.txt"), "Plate.orp\r\n",
+          [this] (OrvalleAudioProcessor& p) { p.presetManager.favorites->toggleFavorite (preset ("Room")); },
+          [] (const juce::File& shared) { return shared.loadFileAsString() == "Plate.orp\r\nRoom.orp\r\n"; } },
+        { "mappings", mappings, "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>",
+          [] (OrvalleAudioProcessor& p) { p.applyLearnedController ("decay", {}, 20); },
+          [] (const juce::File&) { return OrvalleAudioProcessor().parameterToController
+                                           == std::map<juce::String, int> { { "decay", 20 }, { "mix", 7 } }; } },
+        { "preset saved over", preset ("Shared"), "an older preset",
+          [this] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); ASSERT_TRUE (p.presetManager.savePreset (preset ("Shared"))); },
+          [] (const juce::File& shared)
+          {
+              OrvalleAudioProcessor reader;
+              return reader.presetManager.loadPresetFromFile (shared) && rawValue (reader, "decay") == 61.0f;
+          } },
+    };
+
+    // An absolute link, a relative one, and a chain of two.
+    const struct { const char* what; int links; bool relative; } forms[] = {
+        { "absolute", 1, false }, { "relative", 1, true }, { "chain", 2, true },
+    };
+
+    for (const auto& writer : writers)
+    {
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE (juce::String (writer.what) + ", " + form.what);
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+            elsewhere.deleteRecursively();
+            ASSERT_TRUE (elsewhere.createDirectory());
+            ASSERT_TRUE (presets.createDirectory());
+
+            const auto shared = elsewhere.getChildFile ("shared.file");
+            ASSERT_TRUE (shared.replaceWithText (writer.contents));
+            auto next = shared;
+
+            for (int i = 1; i < form.links; ++i)
+            {
+                const auto step = elsewhere.getChildFile ("step" + juce::String (i));
+                ASSERT_TRUE (TestUserFolders::makeLink (step, next.getFileName()));
+                next = step;
+            }
+
+            const auto linkText = form.relative ? next.getRelativePathFrom (writer.link.getParentDirectory())
+                                                : next.getFullPathName();
+            ASSERT_TRUE (TestUserFolders::makeLink (writer.link, linkText));
+
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            writer.write (*processor);
+
+            EXPECT_EQ (TestUserFolders::linkText (writer.link), linkText) << "the link stays";
+            EXPECT_TRUE (writer.holdsTheWrite (shared));
+            EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+            EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+        }
+    }
+
+    elsewhere.deleteRecursively();
+}
+
 //==============================================================================
 TEST_F (PresetManagerTest, FilesThatAreNotPresetsChangeNothing)
 {

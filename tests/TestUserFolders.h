@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Helpers for tests that read and write the plug-in's user files. Every test process runs with a
@@ -38,6 +40,83 @@ namespace TestUserFolders
     }
 
     inline bool runningAsRoot()   { return ::geteuid() == 0; }
+
+    // A named pipe at the path: opening it for reading waits until something opens it for writing.
+    inline bool makeNamedPipe (const juce::File& file)
+    {
+        return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
+    }
+
+    inline bool isNamedPipe (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+    }
+
+    // A symbolic link at `link` holding `target` as written (relative to the link's folder unless
+    // it starts with a separator).
+    inline bool makeLink (const juce::File& link, const juce::String& target)
+    {
+        return ::symlink (target.toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
+    }
+
+    inline juce::String linkText (const juce::File& link)
+    {
+        char buffer[4096] {};
+        const auto length = ::readlink (link.getFullPathName().toRawUTF8(), buffer, sizeof (buffer) - 1);
+        return length < 0 ? juce::String() : juce::String::fromUTF8 (buffer, (int) length);
+    }
+
+    // What lies at a path: its kind, a link's text and a regular file's bytes (a named pipe is
+    // not opened). Equal snapshots taken before and after an operation show that it left the
+    // path as it was.
+    struct PathSnapshot
+    {
+        explicit PathSnapshot (const juce::File& file)
+        {
+            struct stat info {};
+            const auto path = file.getFullPathName().toStdString();
+
+            if (::lstat (path.c_str(), &info) != 0)
+                return;
+
+            kind = info.st_mode & S_IFMT;
+            link = linkText (file);
+
+            juce::MemoryBlock contents;
+
+            if (S_ISREG (info.st_mode) && file.loadFileAsData (contents) && ! contents.isEmpty())
+                bytes.assign (static_cast<const char*> (contents.getData()), contents.getSize());
+        }
+
+        bool operator== (const PathSnapshot& other) const
+        {
+            return kind == other.kind && link == other.link && bytes == other.bytes;
+        }
+
+        unsigned kind = 0;   // 0 when nothing is there
+        juce::String link;
+        std::string bytes;
+    };
+
+    // Takes every permission off a file while it lives, when asked to. Root still reads the file.
+    struct ScopedNoAccess
+    {
+        ScopedNoAccess (const juce::File& fileToLock, bool active)
+            : path (active ? fileToLock.getFullPathName().toStdString() : std::string())
+        {
+            if (! path.empty())
+                ::chmod (path.c_str(), 0);
+        }
+
+        ~ScopedNoAccess()
+        {
+            if (! path.empty())
+                ::chmod (path.c_str(), 0644);
+        }
+
+        const std::string path;
+    };
 
     // Every file below the temporary HOME with its contents, to show that an operation left the
     // file system exactly as it was.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Reads the plug-in's own files (presets, favourites, mappings) without ever waiting: only a
+// regular file is opened, so a named pipe, a device or a socket in a file's place is reported as
+// unreadable instead of holding the host's thread until something writes to it. A symbolic link
+// is followed to what it names.
+struct RegularFileReader
+{
+    enum class Outcome
+    {
+        missing,      // nothing at the path (or a path that cannot exist)
+        unreadable,   // something is there that cannot be read whole: no access, no regular
+                      // file, a read error; it must not be mistaken for an empty file
+        read
+    };
+
+    static Outcome readWhole (const juce::File& file, juce::MemoryBlock& contents);
+
+    // The whole file as text, decoded as JUCE decodes every text file (its byte-order mark
+    // dropped, UTF-8 or UTF-16 by that mark, other bytes that are not UTF-8 as Windows-1252).
+    static Outcome readText (const juce::File& file, juce::String& text);
+
+    // True when the path leads (through any links) to a regular file. For files that JUCE's own
+    // classes open themselves.
+    static bool isRegularFile (const juce::File& file);
+};
