@@ -68,6 +68,7 @@ void FavoritesManager::toggleFavorite (const juce::File& presetFile)
     // entry stays as other instances left it in the file.
     if (unsavedChanges.removeIf ([&change] (const Change& earlier) { return earlier.entry == change.entry; }) == 0)
         unsavedChanges.add (change);
+
     saveFavorites();
 }
 

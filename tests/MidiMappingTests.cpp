@@ -23,6 +23,14 @@ namespace
         ASSERT_TRUE (mappingsFile().replaceWithText (text));
     }
 
+    // The bytes as they stand (juce::File::replaceWithData would delete the file for none).
+    void writeMappingsBytes (const char* bytes, size_t size)
+    {
+        ASSERT_GT (size, 0u);
+        ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (mappingsFile().replaceWithData (bytes, size));
+    }
+
     juce::String mapElement (const juce::String& param, const juce::String& cc)
     {
         return "<Map param=\"" + param + "\" cc=\"" + cc + "\"/>";
@@ -150,12 +158,6 @@ TEST_F (MidiMappingTest, ControllerNumbersAreReadLikeAtoiWithoutWrapping)
 TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWrittenOver)
 {
     const auto file = mappingsFile();
-    const auto writeBytes = [&file] (const char* bytes, size_t size)
-    {
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithData (bytes, size));
-    };
-
     const char withNul[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>\0<Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>";
     const char binary[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
 
@@ -168,7 +170,7 @@ TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWritte
     } cases[] = {
         { "missing",       [] {}, true },
         { "empty",         [&] { ASSERT_TRUE (file.create()); }, true },
-        { "blank",         [&] { writeBytes (" \r\n", 3); }, true },
+        { "blank",         [&] { writeMappingsBytes (" \r\n", 3); }, true },
         { "folder",        [&] { ASSERT_TRUE (file.createDirectory()); }, false },
         { "named pipe",    [&] { ASSERT_TRUE (file.getParentDirectory().createDirectory());
                                  ASSERT_TRUE (TestUserFolders::makeNamedPipe (file)); }, false },
@@ -179,8 +181,8 @@ TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWritte
         { "no root",       [] { writeMappingsFile ("<?xml version=\"1.0\"?>"); }, false },
         { "unclosed",      [] { writeMappingsFile ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>"); }, false },
         { "other root",    [] { writeMappingsFile ("<MidiMappings>" + mapElement ("mix", "7") + "</MidiMappings>"); }, false },
-        { "a NUL byte",    [&] { writeBytes (withNul, sizeof (withNul) - 1); }, false },
-        { "binary",        [&] { writeBytes (binary, sizeof (binary)); }, false },
+        { "a NUL byte",    [&] { writeMappingsBytes (withNul, sizeof (withNul) - 1); }, false },
+        { "binary",        [&] { writeMappingsBytes (binary, sizeof (binary)); }, false },
     };
 
     for (const auto& c : cases)
@@ -263,27 +265,21 @@ TEST_F (MidiMappingTest, InstancesKeepTheMappingsOthersWroteMeanwhile)
 
 TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)
 {
-    const auto writeBytes = [] (const char* bytes, size_t size)
-    {
-        ASSERT_TRUE (mappingsFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (mappingsFile().replaceWithData (bytes, size));
-    };
-
     // Found by fuzzing: the parser read past the end of the file's bytes (byte 0xfa cuts off a
     // multi-byte sequence near the end).
     const char cutOff[] = "<orvallemidimappings><map pa\x87" "am=\"mix\" cc=\" 3\"<orvallemidimappings><map p"
                           "a\x87" "am=\"mix\" cc=\" 3\"/><map /><map param=\"mix\" cc=\"" "5\"/></ovr"
                           "allemidimapp\x09\xfa\x09\x09\x19\x09\x09\x09gs>";
-    writeBytes (cutOff, sizeof (cutOff) - 1);
+    writeMappingsBytes (cutOff, sizeof (cutOff) - 1);
     EXPECT_TRUE (makeProcessor()->parameterToController.empty());
 
     // A file holding nothing but a byte-order mark once made the decoding read past its end.
-    writeBytes ("\xef\xbb\xbf", 3);
+    writeMappingsBytes ("\xef\xbb\xbf", 3);
     EXPECT_TRUE (makeProcessor()->parameterToController.empty());
 
     // Bytes that are not UTF-8 are read as Windows-1252.
     const char latin[] = "<OrvalleMidiMappings><Map param=\"caf\xe9\" cc=\"7\"/></OrvalleMidiMappings>";
-    writeBytes (latin, sizeof (latin) - 1);
+    writeMappingsBytes (latin, sizeof (latin) - 1);
     EXPECT_EQ (makeProcessor()->parameterToController, (Mappings { { juce::String::fromUTF8 ("caf\xc3\xa9"), 7 } }));
 }
 

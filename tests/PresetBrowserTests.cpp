@@ -330,11 +330,11 @@ TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
     {
         const char* what;
         std::function<void()> make;
+        bool unreadableMode = false;
     } kinds[] = {
         { "damaged",       [&junk] { ASSERT_TRUE (junk.replaceWithText ("not a preset\n")); } },
         { "named pipe",    [&junk] { ASSERT_TRUE (TestUserFolders::makeNamedPipe (junk)); } },
-        { "no permission", [&junk] { ASSERT_TRUE (junk.replaceWithText ("not a preset\n"));
-                                     ::chmod (junk.getFullPathName().toRawUTF8(), 0); } },
+        { "no permission", [&junk] { ASSERT_TRUE (junk.replaceWithText ("not a preset\n")); }, true },
     };
 
     const struct
@@ -355,11 +355,12 @@ TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
         SCOPED_TRACE (kind.what);
 
         // Root reads a file of any mode.
-        if (juce::String (kind.what) == "no permission" && TestUserFolders::runningAsRoot())
+        if (kind.unreadableMode && TestUserFolders::runningAsRoot())
             continue;
 
         junk.deleteFile();
         kind.make();
+        const TestUserFolders::ScopedNoAccess noAccess (junk, kind.unreadableMode);
 
         for (const auto& c : cases)
         {
