@@ -3,6 +3,7 @@
 #include <BinaryData.h>
 
 #include <set>
+#include <sys/stat.h>
 
 #include "controls/ModernDialog.h"
 #include "processor/ProcessorPresetManager.h"
@@ -26,23 +27,62 @@ namespace
         return sortedChildren (folder, juce::File::findFiles, "*" + extension);
     }
 
-    // `resolved` is where the folder really lies with every link on the way resolved, as far as
-    // JUCE can tell; it is the key by which a folder counts as visited.
-    void collectPresetFilesBelow (const juce::File& folder, const juce::File& resolved, const juce::String& extension,
-                                  std::vector<juce::File>& list, std::set<juce::File>& visited)
+    // The folders a walk of the presets tree has entered, known by where they really lie (device
+    // and inode, as the system resolves every link on the way), so that however many links lead
+    // to a folder, chained, relative or absolute, the walk enters it once and always ends.
+    class WalkedFolders
     {
-        if (! visited.insert (resolved).second)
-            return;
-
-        for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+    public:
+        // True the first time the walk meets the folder; false when it met it before, or when
+        // it is no folder that can be looked at.
+        bool enter (const juce::File& folder)
         {
-            const auto subResolved = sub.isSymbolicLink() ? sub.getLinkedTarget()
-                                                          : resolved.getChildFile (sub.getFileName());
-            collectPresetFilesBelow (sub, subResolved, extension, list, visited);
+            struct stat info {};
+
+            if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+                return false;
+
+            return entered.insert ({ info.st_dev, info.st_ino }).second;
         }
+
+    private:
+        std::set<std::pair<dev_t, ino_t>> entered;
+    };
+
+    void collectPresetFilesBelow (const juce::File& folder, const juce::String& extension,
+                                  std::vector<juce::File>& list, WalkedFolders& walked)
+    {
+        for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+            if (walked.enter (sub))
+                collectPresetFilesBelow (sub, extension, list, walked);
 
         for (const auto& file : presetFilesIn (folder, extension))
             list.push_back (file);
+    }
+
+    // Entries are met in the order the file system lists them, and a folder is searched where
+    // it is met.
+    juce::File findPresetFileBelow (const juce::File& folder, const juce::String& name, const juce::String& pattern,
+                                    WalkedFolders& walked)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto file = entry.getFile();
+
+            if (entry.isDirectory())
+            {
+                if (walked.enter (file))
+                    if (auto found = findPresetFileBelow (file, name, pattern, walked); found != juce::File())
+                        return found;
+            }
+            else if (file.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive())
+                      && file.getFileNameWithoutExtension() == name)
+            {
+                return file;
+            }
+        }
+
+        return {};
     }
 
     void setPlainValue (juce::AudioProcessorValueTreeState& state, const char* id, float value)
@@ -54,18 +94,16 @@ namespace
 
 juce::File findPresetFile (const juce::File& root, const juce::String& name, const juce::String& extension)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*" + extension, juce::File::findFiles,
-                                                            juce::File::FollowSymlinks::noCycles))
-        if (entry.getFile().getFileNameWithoutExtension() == name)
-            return entry.getFile();
-
-    return {};
+    WalkedFolders walked;
+    return walked.enter (root) ? findPresetFileBelow (root, name, "*" + extension, walked) : juce::File();
 }
 
 void collectPresetFiles (const juce::File& folder, const juce::String& extension, std::vector<juce::File>& list)
 {
-    std::set<juce::File> visited;
-    collectPresetFilesBelow (folder, folder.isSymbolicLink() ? folder.getLinkedTarget() : folder, extension, list, visited);
+    WalkedFolders walked;
+
+    if (walked.enter (folder))
+        collectPresetFilesBelow (folder, extension, list, walked);
 }
 
 //==============================================================================
@@ -212,8 +250,16 @@ void ModernPresetSelectorWrapper::refreshPresetList()
 
     const auto favoritesAppended = ! list.empty();
 
+    // A sub-folder that is the presets folder itself, or one listed already, under another name
+    // (through a link) gives no category of its own.
+    WalkedFolders walked;
+    walked.enter (folder);
+
     for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
     {
+        if (! walked.enter (sub))
+            continue;
+
         PresetCategory category;
         category.name = sub.getFileNameWithoutExtension();
 
@@ -262,8 +308,8 @@ juce::File ModernPresetSelectorWrapper::getCurrentPresetFile() const
     if (name.isEmpty())
         return {};
 
-    if (selectedPresetFile.existsAsFile() && selectedPresetFile.getFileNameWithoutExtension() == name)
-        return selectedPresetFile;
+    if (const auto last = presetManager->getLastPresetFile(); last != juce::File())
+        return last;
 
     if (selector.selectedIndex >= 0)
         for (const auto& category : selector.categories)
@@ -318,7 +364,6 @@ void ModernPresetSelectorWrapper::loadChosenPreset (const juce::File& file)
     if (presetManager->loadPresetInternal (file))
     {
         rememberedPresetPath = file.getFullPathName();
-        selectedPresetFile = file;
 
         if (undoManager != nullptr)
             undoManager->clearUndoHistory();
@@ -399,9 +444,7 @@ void ModernPresetSelectorWrapper::onSavePresetClicked()
             if (confirmed)
             {
                 // On failure the store keeps the old file, name and flag; say so rather than stay silent.
-                if (presetManager->savePreset (file))
-                    selectedPresetFile = file;
-                else
+                if (! presetManager->savePreset (file))
                     showMessage ("Save Failed", "The preset \"" + name + "\" could not be saved.");
             }
         }
@@ -423,7 +466,6 @@ void ModernPresetSelectorWrapper::onDeletePresetClicked()
         auto& tree = presetManager->state.state;
         tree.setProperty (presetManager->currentPresetId, juce::String(), nullptr);
         tree.setProperty (presetManager->modifiedFlagId, false, nullptr);
-        selectedPresetFile = juce::File();
         refreshPresetList();
     }
 

@@ -14,12 +14,14 @@
 class ProcessorPresetManager;
 
 // The first preset file named `name` anywhere below `root`, in the order the file system lists
-// them; an empty File when there is none. Symbolic links are followed, but never round a cycle.
+// them; an empty File when there is none. Symbolic links are followed, and each folder they lead
+// to is searched once, so a search through links that loop back ends.
 juce::File findPresetFile (const juce::File& root, const juce::String& name, const juce::String& extension);
 
 // Appends every preset file below `folder` in previous/next order: depth first, each folder's
 // sub-folders (sorted by path, ignoring case) before its own files (sorted the same way).
-// A folder reached again through a symbolic link is skipped, so link cycles end.
+// A folder reached again, by any path of symbolic links, is skipped, so each preset is listed
+// once and link cycles end.
 void collectPresetFiles (const juce::File& folder, const juce::String& extension, std::vector<juce::File>& list);
 
 // The editor's preset bar: undo, redo, dice and heart buttons and the preset selector with its
@@ -55,8 +57,8 @@ public:
     // current preset as modified.
     void randomiseParameters();
 
-    // The file of the preset the bar shows as current, or an empty File. It is the file last
-    // loaded or saved through the bar while it still carries the current name; else the entry the
+    // The file of the preset the bar shows as current, or an empty File. It is the file the
+    // plug-in last loaded or saved while it still carries the current name; else the entry the
     // selector marks; else the first file of that name in the presets tree.
     juce::File getCurrentPresetFile() const;
 
@@ -83,9 +85,6 @@ private:
 
     juce::String currentPresetName() const;
     void showMessage (const juce::String& title, const juce::String& message);
-
-    // The file last loaded or saved through the bar, to tell apart presets of the same name.
-    juce::File selectedPresetFile;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModernPresetSelectorWrapper)
 };

@@ -1,22 +1,80 @@
 #include "processor/AtomicFileWriter.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // The folder's path with every link and "." or ".." in it resolved by the system, or an
+    // empty string when it cannot be (it does not exist, or cannot be searched).
+    std::string realFolderPath (const std::string& folder)
+    {
+        char resolved[PATH_MAX];
+        return ::realpath (folder.empty() ? "/" : folder.c_str(), resolved) != nullptr ? std::string (resolved)
+                                                                                      : std::string();
+    }
+
+    std::string linkText (const std::string& link)
+    {
+        char text[PATH_MAX];
+        const auto length = ::readlink (link.c_str(), text, sizeof (text));
+        return length > 0 && (size_t) length < sizeof (text) ? std::string (text, (size_t) length) : std::string();
+    }
+}
 
 juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
 {
     // As many links as the system itself follows in one path before it gives up.
     constexpr int maximumLinks = 40;
-    auto file = target;
 
-    for (int followed = 0; file.isSymbolicLink(); ++followed)
+    // Kept as the system's own text: juce::File would fold a "folder/.." away before the folder's
+    // own link is followed.
+    auto path = target.getFullPathName().toStdString();
+
+    for (int followed = 0;; ++followed)
     {
+        const auto slash = path.rfind ('/');
+
+        if (slash == std::string::npos)
+            return {};
+
+        const auto name = path.substr (slash + 1);
+
+        if (name.empty() || name == "." || name == "..")
+            return {};   // a folder, where no file can be written
+
+        // The folder a name lies in is resolved as the system resolves it, so a relative link
+        // inside a linked folder leads where it leads for every other program.
+        const auto folder = realFolderPath (path.substr (0, slash));
+
+        if (folder.empty())
+        {
+            // A folder that is not there yet is made by the caller as for any new file; one that
+            // a link leads into is the system's to resolve, and it cannot.
+            return followed == 0 ? target : juce::File();
+        }
+
+        const auto resolved = (folder == "/" ? std::string() : folder) + "/" + name;
+        struct stat info {};
+
+        if (::lstat (resolved.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return juce::File (juce::String::fromUTF8 (resolved.c_str()));
+
         if (followed == maximumLinks)
             return {};
 
-        file = file.getLinkedTarget();
-    }
+        const auto text = linkText (resolved);
 
-    return file;
+        if (text.empty())
+            return {};
+
+        path = text.front() == '/' ? text : folder + "/" + text;
+    }
 }
 
 bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const void* data, size_t numBytes)
@@ -27,7 +85,23 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
          || ! target.getParentDirectory().isDirectory())
         return false;
 
+    // A file that is replaced keeps its permissions, so a private file stays private.
+    struct stat replaced {};
+    const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
+
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const auto temporaryPath = temporary.getFile().getFullPathName().toStdString();
+
+    if (replacing)
+    {
+        // Made readable by its owner only before a byte is in it; given the old mode once written.
+        const auto descriptor = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+        if (descriptor < 0)
+            return false;
+
+        ::close (descriptor);
+    }
 
     {
         // Unbuffered, so that a short write is reported by write() itself rather than lost in
@@ -47,6 +121,9 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     }
 
     if (temporary.getFile().getSize() != (juce::int64) numBytes)
+        return false;
+
+    if (replacing && ::chmod (temporaryPath.c_str(), replaced.st_mode & 07777) != 0)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

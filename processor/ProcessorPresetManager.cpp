@@ -100,7 +100,10 @@ bool ProcessorPresetManager::savePreset (const juce::File& presetFile)
     processor.getStateInformation (block);
 
     if (AtomicFileWriter::replaceWithData (presetFile, block.getData(), block.getSize()))
+    {
+        lastPresetFile = presetFile;
         return true;
+    }
 
     restoreProperty (tree, currentPresetId, hadName ? &previousName : nullptr);
     restoreProperty (tree, modifiedFlagId, hadFlag ? &previousFlag : nullptr);
@@ -135,7 +138,17 @@ bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
 
     state.state.setProperty (currentPresetId, presetFile.getFileNameWithoutExtension(), nullptr);
     state.state.setProperty (modifiedFlagId, false, nullptr);
+    lastPresetFile = presetFile;
     return true;
+}
+
+juce::File ProcessorPresetManager::getLastPresetFile() const
+{
+    if (lastPresetFile.existsAsFile()
+         && lastPresetFile.getFileNameWithoutExtension() == state.state.getProperty (currentPresetId).toString())
+        return lastPresetFile;
+
+    return {};
 }
 
 bool ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)

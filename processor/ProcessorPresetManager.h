@@ -33,6 +33,11 @@ public:
     // missing file counts as no failure, since the chooser's answer comes only later.
     bool loadPresetInternal (const juce::File& presetFile);
 
+    // The preset file this instance last loaded or saved, while that file exists and its name is
+    // the current preset's name; else an empty File. It tells presets of one name in different
+    // folders apart for as long as the plug-in lives, whichever editor shows it.
+    juce::File getLastPresetFile() const;
+
     // True for a name that can only ever name one file inside the folder it is put in: not empty
     // or blank, no path separator or control character, not starting with "." or "~".
     static bool isValidPresetName (const juce::String& name);
@@ -70,6 +75,7 @@ private:
     void launchNativeChooser (const ChooserRequest& request, ChooserCallback callback);
 
     std::unique_ptr<juce::FileChooser> activeChooser;
+    juce::File lastPresetFile;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)

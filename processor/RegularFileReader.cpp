@@ -1,6 +1,7 @@
 #include "processor/RegularFileReader.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,30 @@ namespace
     Outcome outcomeOfFailedLookUp (int error)
     {
         return error == ENOENT || error == ENOTDIR ? Outcome::missing : Outcome::unreadable;
+    }
+
+    // Whether the text JUCE decodes from these bytes would end at a NUL character before the data
+    // does. It decodes UTF-16 (after its byte-order mark) by 16-bit units and everything else by
+    // bytes, and stops at the first zero either way.
+    bool decodedTextStopsAtNul (const juce::MemoryBlock& contents)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (contents.getData());
+        const auto size = contents.getSize();
+
+        if (size == 0)
+            return false;
+
+        if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                           || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        {
+            for (size_t i = 2; i + 1 < size; i += 2)
+                if (bytes[i] == 0 && bytes[i + 1] == 0)
+                    return true;
+
+            return false;
+        }
+
+        return std::memchr (bytes, 0, size) != nullptr;
     }
 
     struct ScopedDescriptor
@@ -80,15 +105,19 @@ RegularFileReader::Outcome RegularFileReader::readText (const juce::File& file, 
     juce::MemoryBlock contents;
     const auto outcome = readWhole (file, contents);
 
-    if (outcome == Outcome::read)
-    {
-        // JUCE's decoding may look at the byte after the data (after a lone byte-order mark):
-        // give it a terminating zero there, as its own file reading does.
-        const auto size = contents.getSize();
-        contents.append ("", 1);
-        text = juce::String::createStringFromData (contents.getData(), (int) size);
-    }
+    if (outcome != Outcome::read)
+        return outcome;
 
+    // No text of this plug-in's holds a NUL, and text cut short there would be written back
+    // without what followed it.
+    if (decodedTextStopsAtNul (contents))
+        return Outcome::unreadable;
+
+    // JUCE's decoding may look at the byte after the data (after a lone byte-order mark): give
+    // it a terminating zero there, as its own file reading does.
+    const auto size = contents.getSize();
+    contents.append ("", 1);
+    text = juce::String::createStringFromData (contents.getData(), (int) size);
     return outcome;
 }
 

@@ -20,6 +20,8 @@ struct RegularFileReader
 
     // The whole file as text, decoded as JUCE decodes every text file (its byte-order mark
     // dropped, UTF-8 or UTF-16 by that mark, other bytes that are not UTF-8 as Windows-1252).
+    // Text holding a NUL character is unreadable: the decoded string would end there and lose
+    // the rest of the file.
     static Outcome readText (const juce::File& file, juce::String& text);
 
     // True when the path leads (through any links) to a regular file. For files that JUCE's own

@@ -122,3 +122,46 @@ TEST_F (EditorPresetBar, PresetButtonsReachTheBarsActions)
     pumpMessages (30);
     EXPECT_EQ (closer.title, "Save Preset");
 }
+
+TEST_F (EditorPresetBar, DeleteAndTheHeartActOnTheLoadedPresetAfterTheEditorIsOpenedAgain)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void (OrvalleAudioProcessorEditor&)> act;
+        std::function<void (const juce::File& loaded, const juce::File& namesake)> check;
+    } actions[] = {
+        { "DELETE", [] (OrvalleAudioProcessorEditor& window) { click (window.deletePresetButton); },
+          [this] (const juce::File& loaded, const juce::File& namesake)
+          {
+              EXPECT_FALSE (loaded.exists());
+              EXPECT_TRUE (namesake.existsAsFile());
+              EXPECT_EQ (currentName(), "");
+          } },
+        { "the heart", [] (OrvalleAudioProcessorEditor& window) { window.presetBar->heartButton.onClick(); },
+          [this] (const juce::File&, const juce::File&)
+          {
+              EXPECT_EQ (processor->presetManager.favorites->favoritesFile.loadFileAsString(), "cat/d.orp\r\n");
+              EXPECT_TRUE (editor->presetBar->heartButton.isFavorite);
+          } },
+    };
+
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE (action.what);
+        closeEditor();
+        TestUserFolders::removeUserFiles();
+
+        // Two presets of one name: NEXT meets the one in the category first.
+        const auto namesake = makePreset ("d");
+        const auto loaded = makePreset ("cat/d");
+        click (openEditor().nextPresetButton);
+        ASSERT_EQ (currentName(), "d");
+
+        // Hosts close and open the window at will; the plug-in still knows which file it loaded.
+        closeEditor();
+        auto& reopened = openEditor();
+        action.act (reopened);
+        action.check (loaded, namesake);
+    }
+}

@@ -175,29 +175,49 @@ TEST_F (EditorWindow, SettingsFilesThatCannotBeReadAreNeitherWaitedForNorWritten
 
 TEST_F (EditorWindow, SettingsKeptThroughALinkAreWrittenWhereItLeadsAndTheLinkStays)
 {
-    // The settings file is a link into another folder, which holds the real file.
-    const auto elsewhere = settingsFolder.getSiblingFile (settingsFolder.getFileName() + "-shared");
-    juce::StringPairArray values;
-    values.set ("sizeRatio", "0.75");
-    writeSettings (elsewhere, values);
+    // The settings file is a relative link into another folder, which holds the real file: beside
+    // the settings folder, or from inside a settings folder that is itself a link to a folder
+    // elsewhere (there the system follows the file's link from where that folder really lies).
+    const auto synced = settingsFolder.getSiblingFile (settingsFolder.getFileName() + "-synced");
+    const struct { const char* what; juce::File shared; juce::File linkFolder; } layouts[] = {
+        { "beside", settingsFolder.getSiblingFile (settingsFolder.getFileName() + "-shared"), settingsFolder },
+        { "inside a linked folder", synced.getChildFile ("shared"), synced.getChildFile ("settings") },
+    };
 
-    ASSERT_TRUE (settingsFolder.createDirectory());
-    const auto link = settingsFileIn (settingsFolder);
-    const auto linkText = "../" + elsewhere.getFileName() + "/" + link.getFileName();
-    ASSERT_TRUE (TestUserFolders::makeLink (link, linkText));
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.what);
+        juce::StringPairArray values;
+        values.set ("sizeRatio", "0.75");
+        writeSettings (layout.shared, values);
 
-    auto& window = openEditor();
-    EXPECT_EQ (window.getWidth(), 1416) << "read through the link";
+        ASSERT_TRUE (layout.linkFolder.createDirectory());
 
-    window.setBoundsConstrained ({ 0, 0, 472, 258 });
-    closeEditor();
+        if (layout.linkFolder != settingsFolder)
+        {
+            ASSERT_TRUE (TestUserFolders::makeLink (settingsFolder, layout.linkFolder.getRelativePathFrom (settingsFolder.getParentDirectory())));
+        }
 
-    EXPECT_EQ (TestUserFolders::linkText (link), linkText);
-    EXPECT_DOUBLE_EQ (storedSetting (elsewhere, "sizeRatio").getDoubleValue(), 0.25);
-    EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left behind";
+        const auto link = settingsFileIn (settingsFolder);
+        const auto linkText = "../" + layout.shared.getFileName() + "/" + link.getFileName();
+        ASSERT_TRUE (TestUserFolders::makeLink (link, linkText));
 
-    elsewhere.deleteRecursively();
+        auto& window = openEditor();
+        EXPECT_EQ (window.getWidth(), 1416) << "read through the link";
+
+        window.setBoundsConstrained ({ 0, 0, 472, 258 });
+        closeEditor();
+
+        EXPECT_EQ (TestUserFolders::linkText (link), linkText);
+        EXPECT_DOUBLE_EQ (storedSetting (layout.shared, "sizeRatio").getDoubleValue(), 0.25);
+        EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (layout.shared.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary left behind";
+
+        layout.shared.deleteRecursively();
+        ASSERT_TRUE (settingsFolder.deleteRecursively());
+    }
+
+    synced.deleteRecursively();
 }
 
 namespace

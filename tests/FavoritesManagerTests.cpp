@@ -26,6 +26,13 @@ namespace
             ASSERT_TRUE (favoritesFile.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8()));
         }
 
+        // A literal's bytes as they stand, NUL bytes included.
+        template <size_t size>
+        void writeBytes (const char (&bytes)[size]) const
+        {
+            ASSERT_TRUE (favoritesFile.replaceWithData (bytes, size - 1));
+        }
+
         const juce::File folder { TestUserFolders::presetsFolder() };
         const juce::File favoritesFile { folder.getChildFile ("Favorites.txt") };
     };
@@ -39,6 +46,10 @@ TEST_F (FavoritesManagerTest, ReadsTheTrimmedNonEmptyLines)
     EXPECT_EQ (favorites.entries, (juce::StringArray { "Room.orp", "Halls/Big.orp", "Plate.orp", "Room.orp", "Halls/Small.orp" }));
     EXPECT_TRUE (favorites.isFavorite (preset ("Halls/Big.orp")));
     EXPECT_FALSE (favorites.isFavorite (preset ("Halls/Big")));
+
+    // Text saved as UTF-16 by an editor is read by its byte-order mark, zero bytes and all.
+    writeBytes ("\xff\xfeR\0o\0o\0m\0.\0o\0r\0p\0\r\0\n\0");
+    EXPECT_EQ (FavoritesManager (folder).entries, juce::StringArray { "Room.orp" });
 }
 
 TEST_F (FavoritesManagerTest, MissingOrUnusableFilesGiveAnEmptyList)
@@ -198,6 +209,11 @@ TEST_F (FavoritesManagerTest, AFileThatCannotBeReadIsLeftAsItIsAndTheMarksReachI
         { "folder",        [&] { ASSERT_TRUE (file.createDirectory()); } },
         { "link loop",     [&] { ASSERT_TRUE (TestUserFolders::makeLink (file, file.getFileName())); } },
         { "no permission", [&] { writeFile ("Plate.orp\r\n"); }, true },
+        // A NUL would end the text read, and a write would drop what follows it.
+        { "NUL byte first",         [&] { writeBytes ("\0Room.orp\r\nHalls/Small.orp\r\n"); } },
+        { "NUL byte in the middle", [&] { writeBytes ("Room.orp\r\nx\0y\r\nHalls/Small.orp\r\n"); } },
+        { "NUL byte last",          [&] { writeBytes ("Room.orp\r\nHalls/Small.orp\r\n\0"); } },
+        { "NUL in UTF-16 text",     [&] { writeBytes ("\xff\xfeR\0\0\0o\0\r\0\n\0"); } },
     };
 
     for (const auto& condition : conditions)

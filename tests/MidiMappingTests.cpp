@@ -158,7 +158,10 @@ TEST_F (MidiMappingTest, ControllerNumbersAreReadLikeAtoiWithoutWrapping)
 TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWrittenOver)
 {
     const auto file = mappingsFile();
-    const char withNul[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>\0<Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>";
+    // A NUL would end the text read; the documents around it are complete.
+    const char nulFirst[] = "\0<OrvalleMidiMappings><Map param=\"mix\" cc=\"9\"/></OrvalleMidiMappings>";
+    const char nulInside[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>\0<Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>";
+    const char nulLast[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"9\"/></OrvalleMidiMappings>\r\n\0";
     const char binary[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
 
     const struct
@@ -181,7 +184,9 @@ TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWritte
         { "no root",       [] { writeMappingsFile ("<?xml version=\"1.0\"?>"); }, false },
         { "unclosed",      [] { writeMappingsFile ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>"); }, false },
         { "other root",    [] { writeMappingsFile ("<MidiMappings>" + mapElement ("mix", "7") + "</MidiMappings>"); }, false },
-        { "a NUL byte",    [&] { writeMappingsBytes (withNul, sizeof (withNul) - 1); }, false },
+        { "NUL byte first",         [&] { writeMappingsBytes (nulFirst, sizeof (nulFirst) - 1); }, false },
+        { "NUL byte in the middle", [&] { writeMappingsBytes (nulInside, sizeof (nulInside) - 1); }, false },
+        { "NUL byte last",          [&] { writeMappingsBytes (nulLast, sizeof (nulLast) - 1); }, false },
         { "binary",        [&] { writeMappingsBytes (binary, sizeof (binary)); }, false },
     };
 

@@ -293,29 +293,57 @@ TEST_F (PresetBrowser, NextAndPreviousWalkTheWholeTreeDepthFirstAndWrap)
     EXPECT_EQ (currentName(), "a1");
 }
 
-TEST_F (PresetBrowser, SymbolicLinkCyclesEndTheScans)
+TEST_F (PresetBrowser, EveryWalkEntersEachRealFolderOnceHoweverLinksLeadToIt)
 {
-    makePreset ("A/a1");
-    makePreset ("r1");
-    ASSERT_TRUE (folder().createSymbolicLink (folder().getChildFile ("A/up"), true));
-    ASSERT_TRUE (folder().getChildFile ("A").createSymbolicLink (folder().getChildFile ("A/self"), true));
-    ASSERT_TRUE (folder().getChildFile ("A").createSymbolicLink (folder().getChildFile ("Loop"), true));
+    const auto top = folder().getFullPathName();
+    const struct { const char* what; std::vector<std::pair<juce::String, juce::String>> links; } layouts[] = {
+        { "links from a folder up to the top and to itself, and a second name for it",
+          { { "A/up", top }, { "A/self", "." }, { "Loop", "A" } } },
+        { "a chain of two links that loops back", { { "x", "y" }, { "y", "." } } },
+        { "a relative link to the top and a link onto it", { { "All", "." }, { "Mine", "All" } } },
+        { "an absolute link to the top", { { "Top", top } } },
+    };
 
-    std::vector<juce::File> list;
-    collectPresetFiles (folder(), manager().fileExtension, list);
-    std::map<juce::String, int> names;
-    for (const auto& f : list)
-        ++names[f.getFileNameWithoutExtension()];
-    EXPECT_EQ (names, (std::map<juce::String, int> { { "a1", 1 }, { "r1", 1 } }));
+    for (const auto& layout : layouts)
+    {
+        SCOPED_TRACE (layout.what);
+        bar.reset();
+        processor.reset();
+        TestUserFolders::removeUserFiles();
+        processor = std::make_unique<OrvalleAudioProcessor>();
+        const auto r1 = makePreset ("r1");
+        makePreset ("A/a1");
 
-    EXPECT_EQ (findPresetFile (folder(), "missing", manager().fileExtension), juce::File());
-    EXPECT_TRUE (findPresetFile (folder(), "a1", manager().fileExtension).existsAsFile());
+        for (const auto& [link, target] : layout.links)
+            ASSERT_TRUE (TestUserFolders::makeLink (folder().getChildFile (link), target));
 
-    auto& b = makeBar();
-    b.onNextPresetClicked();
-    b.onNextPresetClicked();
-    b.onNextPresetClicked();
-    EXPECT_EQ (currentName(), "a1");
+        // Each preset once, by its own path; the search by name meets the top folder's own
+        // presets there, whichever link the file system lists first.
+        std::vector<juce::File> list;
+        collectPresetFiles (folder(), manager().fileExtension, list);
+        EXPECT_EQ (relativePaths (list, folder()), (std::vector<juce::String> { "A/a1.orp", "r1.orp" }));
+        EXPECT_EQ (findPresetFile (folder(), "r1", manager().fileExtension), r1);
+        EXPECT_EQ (findPresetFile (folder(), "a1", manager().fileExtension).getFileName(), "a1.orp");
+        EXPECT_EQ (findPresetFile (folder(), "missing", manager().fileExtension), juce::File());
+
+        auto& b = makeBar();
+        EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "User", "A" }));
+
+        juce::StringArray walked;
+        for (int i = 0; i < 3; ++i)
+        {
+            b.onNextPresetClicked();
+            walked.add (currentName());
+        }
+
+        EXPECT_EQ (walked, juce::StringArray ({ "a1", "r1", "a1" }));
+
+        // The hearts mark each preset by its own path.
+        b.handleHeartClicked();
+        b.onNextPresetClicked();
+        b.handleHeartClicked();
+        EXPECT_EQ (manager().favorites->favoritesFile.loadFileAsString(), "A/a1.orp\r\nr1.orp\r\n");
+    }
 }
 
 TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)
@@ -576,23 +604,31 @@ TEST_F (PresetBrowser, DeleteRemovesTheSelectedPresetsOwnFile)
     b.onDeletePresetClicked();
     EXPECT_TRUE (rootBig.existsAsFile());
 
-    // A name set from outside (host state) with two files: the one the selector marks goes.
+    // A project the host restores names only the preset: with two files of that name, the one
+    // the selector marks goes.
     makePreset ("Halls/Big");
     setCurrent ("Big", false);
-    b.refreshPresetList();
-    EXPECT_EQ (b.getCurrentPresetFile(), rootBig);
-    b.onDeletePresetClicked();
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    bar.reset();
+    processor = std::make_unique<OrvalleAudioProcessor>();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    auto& restored = makeBar();
+    EXPECT_EQ (restored.getCurrentPresetFile(), rootBig);
+    restored.onDeletePresetClicked();
     EXPECT_FALSE (rootBig.exists());
     EXPECT_TRUE (hallBig.existsAsFile());
 
     // A preset in a deeper folder belongs to no category: it is found through the whole tree.
-    const auto buried = makePreset ("Halls/Deep/Buried");
+    const auto buried = preset ("Halls/Deep/Buried");
+    ASSERT_TRUE (buried.getParentDirectory().createDirectory());
+    ASSERT_TRUE (hallBig.copyFileTo (buried));
     setCurrent ("Buried", false);
-    b.refreshPresetList();
-    EXPECT_EQ (b.selector.selectedIndex, -1);
-    b.onDeletePresetClicked();
+    restored.refreshPresetList();
+    EXPECT_EQ (restored.selector.selectedIndex, -1);
+    restored.onDeletePresetClicked();
     EXPECT_FALSE (buried.exists());
-    EXPECT_EQ (b.selector.displayText, "Select Preset");
+    EXPECT_EQ (restored.selector.displayText, "Select Preset");
 }
 
 TEST_F (PresetBrowser, FailedDeleteKeepsNameAndList)

@@ -5,6 +5,8 @@
 #include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
+#include <sys/stat.h>
+
 using namespace ParameterAccess;
 
 namespace
@@ -49,6 +51,38 @@ namespace
             processor->undoManager.beginNewTransaction();
             processor->parameters.state.setProperty ("undoProbe", juce::Random().nextInt(), &processor->undoManager);
             ASSERT_TRUE (processor->undoManager.canUndo());
+        }
+
+        // The writes that replace a whole file the user keeps: what the file holds first, the
+        // write, and whether a file holds that write afterwards.
+        struct SharedFileWriter
+        {
+            const char* what;
+            juce::File file;
+            juce::String contents;
+            std::function<void (OrvalleAudioProcessor&)> write;
+            std::function<bool (const juce::File&)> holdsTheWrite;
+        };
+
+        std::vector<SharedFileWriter> sharedFileWriters()
+        {
+            return {
+                { "favourites", folder().getChildFile ("Favorites.txt"), "Plate.orp\r\n",
+                  [this] (OrvalleAudioProcessor& p) { p.presetManager.favorites->toggleFavorite (preset ("Room")); },
+                  [] (const juce::File& file) { return file.loadFileAsString() == "Plate.orp\r\nRoom.orp\r\n"; } },
+                { "mappings", OrvalleAudioProcessor::getMidiMappingsFile(),
+                  "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>",
+                  [] (OrvalleAudioProcessor& p) { p.applyLearnedController ("decay", {}, 20); },
+                  [] (const juce::File&) { return OrvalleAudioProcessor().parameterToController
+                                                   == std::map<juce::String, int> { { "decay", 20 }, { "mix", 7 } }; } },
+                { "preset saved over", preset ("Shared"), "an older preset",
+                  [this] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); ASSERT_TRUE (p.presetManager.savePreset (preset ("Shared"))); },
+                  [] (const juce::File& file)
+                  {
+                      OrvalleAudioProcessor reader;
+                      return reader.presetManager.loadPresetFromFile (file) && rawValue (reader, "decay") == 61.0f;
+                  } },
+            };
         }
 
         std::unique_ptr<OrvalleAudioProcessor> processor;
@@ -295,47 +329,37 @@ TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeep
     // The files kept in a folder elsewhere (synced between machines, or shared by users) and
     // reached from the presets folder through links.
     const auto elsewhere = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Synced");
-    const auto mappings = OrvalleAudioProcessor::getMidiMappingsFile();
     const auto presets = folder();
 
-    const struct
-    {
-        const char* what;
-        juce::File link;
-        juce::String contents;                                // what the shared file holds first
-        std::function<void (OrvalleAudioProcessor&)> write;
-        std::function<bool (const juce::File&)> holdsTheWrite;
-    } writers[] = {
-        { "favourites", folder().getChildFile ("Favorites.txt"), "Plate.orp\r\n",
-          [this] (OrvalleAudioProcessor& p) { p.presetManager.favorites->toggleFavorite (preset ("Room")); },
-          [] (const juce::File& shared) { return shared.loadFileAsString() == "Plate.orp\r\nRoom.orp\r\n"; } },
-        { "mappings", mappings, "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>",
-          [] (OrvalleAudioProcessor& p) { p.applyLearnedController ("decay", {}, 20); },
-          [] (const juce::File&) { return OrvalleAudioProcessor().parameterToController
-                                           == std::map<juce::String, int> { { "decay", 20 }, { "mix", 7 } }; } },
-        { "preset saved over", preset ("Shared"), "an older preset",
-          [this] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); ASSERT_TRUE (p.presetManager.savePreset (preset ("Shared"))); },
-          [] (const juce::File& shared)
-          {
-              OrvalleAudioProcessor reader;
-              return reader.presetManager.loadPresetFromFile (shared) && rawValue (reader, "decay") == 61.0f;
-          } },
+    // An absolute link, a relative one, and a chain of two; and a relative link inside a presets
+    // folder that is itself a link, which the system follows from the folder the link really
+    // lies in rather than from the path it was reached by.
+    const struct { const char* what; int links; bool relative; bool inLinkedFolder; } forms[] = {
+        { "absolute", 1, false, false }, { "relative", 1, true, false }, { "chain", 2, true, false },
+        { "relative, inside a linked presets folder", 1, true, true },
     };
 
-    // An absolute link, a relative one, and a chain of two.
-    const struct { const char* what; int links; bool relative; } forms[] = {
-        { "absolute", 1, false }, { "relative", 1, true }, { "chain", 2, true },
-    };
-
-    for (const auto& writer : writers)
+    for (const auto& form : forms)
     {
-        for (const auto& form : forms)
+        for (const auto& writer : sharedFileWriters())
         {
             SCOPED_TRACE (juce::String (writer.what) + ", " + form.what);
             processor.reset();
             TestUserFolders::removeUserFiles();
             elsewhere.deleteRecursively();
             ASSERT_TRUE (elsewhere.createDirectory());
+
+            // Where the links in the presets folder really lie.
+            auto linkFolder = presets;
+
+            if (form.inLinkedFolder)
+            {
+                linkFolder = elsewhere.getChildFile ("Orvalle");
+                ASSERT_TRUE (linkFolder.createDirectory());
+                ASSERT_TRUE (presets.getParentDirectory().createDirectory());
+                ASSERT_TRUE (TestUserFolders::makeLink (presets, linkFolder.getRelativePathFrom (presets.getParentDirectory())));
+            }
+
             ASSERT_TRUE (presets.createDirectory());
 
             const auto shared = elsewhere.getChildFile ("shared.file");
@@ -349,14 +373,13 @@ TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeep
                 next = step;
             }
 
-            const auto linkText = form.relative ? next.getRelativePathFrom (writer.link.getParentDirectory())
-                                                : next.getFullPathName();
-            ASSERT_TRUE (TestUserFolders::makeLink (writer.link, linkText));
+            const auto linkText = form.relative ? next.getRelativePathFrom (linkFolder) : next.getFullPathName();
+            ASSERT_TRUE (TestUserFolders::makeLink (writer.file, linkText));
 
             processor = std::make_unique<OrvalleAudioProcessor>();
             writer.write (*processor);
 
-            EXPECT_EQ (TestUserFolders::linkText (writer.link), linkText) << "the link stays";
+            EXPECT_EQ (TestUserFolders::linkText (writer.file), linkText) << "the link stays";
             EXPECT_TRUE (writer.holdsTheWrite (shared));
             EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
             EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
@@ -364,6 +387,51 @@ TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeep
     }
 
     elsewhere.deleteRecursively();
+}
+
+TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsAndNewFilesGetTheDefault)
+{
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    };
+
+    // What any new file gets here, as JUCE creates it.
+    const auto presets = folder();
+    const auto probe = presets.getChildFile ("probe");
+    ASSERT_TRUE (probe.create());
+    const auto defaultMode = modeOf (probe);
+    ASSERT_TRUE (probe.deleteFile());
+
+    constexpr int newFile = -1;
+
+    for (const auto& writer : sharedFileWriters())
+    {
+        for (const auto mode : { newFile, 0600, 0640 })
+        {
+            SCOPED_TRACE (juce::String (writer.what) + ", mode " + (mode == newFile ? juce::String ("new") : juce::String::formatted ("%o", mode)));
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+            ASSERT_TRUE (presets.createDirectory());
+
+            if (mode != newFile)
+            {
+                ASSERT_TRUE (writer.file.replaceWithText (writer.contents));
+                ASSERT_EQ (::chmod (writer.file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+            }
+
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            writer.write (*processor);
+
+            EXPECT_EQ (modeOf (writer.file), mode != newFile ? mode : defaultMode);
+
+            if (mode != newFile)
+            {
+                EXPECT_TRUE (writer.holdsTheWrite (writer.file));
+            }
+        }
+    }
 }
 
 //==============================================================================

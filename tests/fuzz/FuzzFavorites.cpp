@@ -1,5 +1,6 @@
 // Fuzzes reading "Favorites.txt", and checks that the list writes back and reads the same.
 #include "processor/FavoritesManager.h"
+#include "processor/RegularFileReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace
@@ -23,6 +24,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FuzzSupport::writeFile (file, data, size);
 
     FavoritesManager favorites (presetsFolder);
+    const auto preset = presetsFolder.getChildFile ("Halls/Big.orp");
+
+    // Text that cannot be read whole (it holds a NUL) gives no marks and is never written over:
+    // a toggle stays in memory.
+    juce::String text;
+
+    if (RegularFileReader::readText (file, text) != RegularFileReader::Outcome::read)
+    {
+        juce::MemoryBlock before;
+        file.loadFileAsData (before);
+        FuzzSupport::check (favorites.entries.isEmpty(), "an unreadable file gives no marks");
+        favorites.toggleFavorite (preset);
+        FuzzSupport::check (favorites.isFavorite (preset), "the toggle is kept in memory");
+
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        FuzzSupport::check (after == before, "an unreadable file is left as it is");
+        return 0;
+    }
 
     for (const auto& entry : favorites.entries)
         FuzzSupport::check (entry.isNotEmpty() && entry == entry.trim()
@@ -36,7 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FuzzSupport::check (FavoritesManager (presetsFolder).entries == favorites.entries, "the written list reads back the same");
 
     // A toggle after reading marks or unmarks a preset completely.
-    const auto preset = presetsFolder.getChildFile ("Halls/Big.orp");
     const bool wasFavourite = favorites.isFavorite (preset);
     favorites.toggleFavorite (preset);
     FuzzSupport::check (favorites.isFavorite (preset) != wasFavourite, "a toggle flips the mark");
