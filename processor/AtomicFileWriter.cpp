@@ -32,8 +32,8 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
     // As many links as the system itself follows in one path before it gives up.
     constexpr int maximumLinks = 40;
 
-    // Kept as the system's own text: juce::File would fold a "folder/.." away before the folder's
-    // own link is followed.
+    // Worked on as plain text: juce::File would fold a "folder/.." away before the folder's own
+    // link is followed.
     auto path = target.getFullPathName().toStdString();
 
     for (int followed = 0;; ++followed)
@@ -54,8 +54,8 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
 
         if (folder.empty())
         {
-            // A folder that is not there yet is made by the caller as for any new file; one that
-            // a link leads into is the system's to resolve, and it cannot.
+            // The path's own folder may not be there yet: the caller makes it, as for any new
+            // file. A link into a folder that is not there leads nowhere a file can be written.
             return followed == 0 ? target : juce::File();
         }
 
