@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,18 +11,12 @@ namespace
 {
     // The folder's path with every link and "." or ".." in it resolved by the system, or an
     // empty string when it cannot be (it does not exist, or cannot be searched).
-    std::string realFolderPath (const std::string& folder)
+    juce::String realFolderPath (const juce::String& folder)
     {
         char resolved[PATH_MAX];
-        return ::realpath (folder.empty() ? "/" : folder.c_str(), resolved) != nullptr ? std::string (resolved)
-                                                                                      : std::string();
-    }
-
-    std::string linkText (const std::string& link)
-    {
-        char text[PATH_MAX];
-        const auto length = ::readlink (link.c_str(), text, sizeof (text));
-        return length > 0 && (size_t) length < sizeof (text) ? std::string (text, (size_t) length) : std::string();
+        return ::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr
+                   ? juce::String::fromUTF8 (resolved)
+                   : juce::String();
     }
 }
 
@@ -34,46 +27,41 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
 
     // Worked on as plain text: juce::File would fold a "folder/.." away before the folder's own
     // link is followed.
-    auto path = target.getFullPathName().toStdString();
+    auto path = target.getFullPathName();
 
     for (int followed = 0;; ++followed)
     {
-        const auto slash = path.rfind ('/');
+        const auto slash = path.lastIndexOfChar ('/');
 
-        if (slash == std::string::npos)
+        if (slash < 0)
             return {};
 
-        const auto name = path.substr (slash + 1);
+        const auto name = path.substring (slash + 1);
 
-        if (name.empty() || name == "." || name == "..")
+        if (name.isEmpty() || name == "." || name == "..")
             return {};   // a folder, where no file can be written
 
         // The folder a name lies in is resolved as the system resolves it, so a relative link
         // inside a linked folder leads where it leads for every other program.
-        const auto folder = realFolderPath (path.substr (0, slash));
+        const auto folder = realFolderPath (path.substring (0, slash));
 
-        if (folder.empty())
+        if (folder.isEmpty())
         {
             // The path's own folder may not be there yet: the caller makes it, as for any new
             // file. A link into a folder that is not there leads nowhere a file can be written.
             return followed == 0 ? target : juce::File();
         }
 
-        const auto resolved = (folder == "/" ? std::string() : folder) + "/" + name;
-        struct stat info {};
+        const juce::File resolved ((folder == "/" ? juce::String() : folder) + "/" + name);
+        const auto linkText = resolved.getNativeLinkedTarget();
 
-        if (::lstat (resolved.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
-            return juce::File (juce::String::fromUTF8 (resolved.c_str()));
+        if (linkText.isEmpty())
+            return resolved;
 
         if (followed == maximumLinks)
             return {};
 
-        const auto text = linkText (resolved);
-
-        if (text.empty())
-            return {};
-
-        path = text.front() == '/' ? text : folder + "/" + text;
+        path = linkText.startsWithChar ('/') ? linkText : folder + "/" + linkText;
     }
 }
 
@@ -90,12 +78,12 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto temporaryPath = temporary.getFile().getFullPathName().toStdString();
+    const auto temporaryPath = temporary.getFile().getFullPathName();
 
     if (replacing)
     {
         // Made readable by its owner only before a byte is in it; given the old mode once written.
-        const auto descriptor = ::open (temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const auto descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
 
         if (descriptor < 0)
             return false;
@@ -123,7 +111,7 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     if (temporary.getFile().getSize() != (juce::int64) numBytes)
         return false;
 
-    if (replacing && ::chmod (temporaryPath.c_str(), replaced.st_mode & 07777) != 0)
+    if (replacing && ::chmod (temporaryPath.toRawUTF8(), replaced.st_mode & 07777) != 0)
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();
