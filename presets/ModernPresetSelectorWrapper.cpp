@@ -2,29 +2,94 @@
 
 #include <BinaryData.h>
 
+#include <dirent.h>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 #include "controls/ModernDialog.h"
 #include "processor/ProcessorPresetManager.h"
+#include "processor/StrictUtf8.h"
 
 namespace
 {
-    std::vector<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
+    struct FolderEntry
     {
-        auto found = folder.findChildFiles (whatToLookFor, false, pattern);
+        juce::File file;
+        bool isFolder;   // links followed
+    };
 
-        std::vector<juce::File> sorted (found.begin(), found.end());
-        std::sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
+    // The entries directly inside a folder, hidden ones included, in the order the file system
+    // lists them. An entry whose name is not well-formed UTF-8 (a file from an archive made on
+    // another system, say) is left out before any juce::String is made of it: JUCE sizes,
+    // splits, compares and writes such a name as other text, so two of them can read as one
+    // and no text file can hold one as it stands. JUCE's own directory iterator makes strings
+    // of every name, so it is not used here.
+    std::vector<FolderEntry> listFolder (const juce::File& folder)
+    {
+        std::vector<FolderEntry> entries;
+        const std::unique_ptr<DIR, int (*) (DIR*)> listing (::opendir (folder.getFullPathName().toRawUTF8()), ::closedir);
+
+        if (listing == nullptr)
+            return entries;
+
+        const auto parent = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+        while (const auto* entry = ::readdir (listing.get()))
         {
-            return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
-        });
-        return sorted;
+            const std::string_view name (entry->d_name);
+
+            // ".", ".." and other names of dots alone, as JUCE leaves them out.
+            if (name.find_first_not_of ('.') == std::string_view::npos
+                 || ! StrictUtf8::isValid (name.data(), (int) name.size()))
+                continue;
+
+            const auto file = juce::File::createFileWithoutCheckingPath (parent + juce::String::fromUTF8 (name.data(), (int) name.size()));
+            struct stat info {};
+            const auto isFolder = ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+            entries.push_back ({ file, isFolder });
+        }
+
+        return entries;
     }
 
+    // Sorted by path ignoring case; paths equal but for case (Hall and hall side by side) are
+    // ordered exactly, so every walk meets them in the same order.
+    std::vector<juce::File> sortedByPath (std::vector<juce::File> files)
+    {
+        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+        {
+            const auto& x = a.getFullPathName();
+            const auto& y = b.getFullPathName();
+            const auto ignoringCase = x.compareIgnoreCase (y);
+            return ignoringCase != 0 ? ignoringCase < 0 : x.compare (y) < 0;
+        });
+        return files;
+    }
+
+    std::vector<juce::File> subFoldersOf (const juce::File& folder)
+    {
+        std::vector<juce::File> folders;
+
+        for (const auto& entry : listFolder (folder))
+            if (entry.isFolder)
+                folders.push_back (entry.file);
+
+        return sortedByPath (std::move (folders));
+    }
+
+    // The files directly in the folder whose names end in the extension, in any letter case, as
+    // the system's own pattern matching for a folder listing finds them.
     std::vector<juce::File> presetFilesIn (const juce::File& folder, const juce::String& extension)
     {
-        return sortedChildren (folder, juce::File::findFiles, "*" + extension);
+        std::vector<juce::File> files;
+
+        for (const auto& entry : listFolder (folder))
+            if (! entry.isFolder && entry.file.getFileName().endsWithIgnoreCase (extension))
+                files.push_back (entry.file);
+
+        return sortedByPath (std::move (files));
     }
 
     // The folders a walk of the presets tree has entered, known by where they really lie (device
@@ -52,7 +117,7 @@ namespace
     void collectPresetFilesBelow (const juce::File& folder, const juce::String& extension,
                                   std::vector<juce::File>& list, WalkedFolders& walked)
     {
-        for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+        for (const auto& sub : subFoldersOf (folder))
             if (walked.enter (sub))
                 collectPresetFilesBelow (sub, extension, list, walked);
 
@@ -61,24 +126,22 @@ namespace
     }
 
     // Entries are met in the order the file system lists them, and a folder is searched where
-    // it is met.
-    juce::File findPresetFileBelow (const juce::File& folder, const juce::String& name, const juce::String& pattern,
+    // it is met. The extension's letter case counts here.
+    juce::File findPresetFileBelow (const juce::File& folder, const juce::String& name, const juce::String& extension,
                                     WalkedFolders& walked)
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        for (const auto& entry : listFolder (folder))
         {
-            const auto file = entry.getFile();
-
-            if (entry.isDirectory())
+            if (entry.isFolder)
             {
-                if (walked.enter (file))
-                    if (auto found = findPresetFileBelow (file, name, pattern, walked); found != juce::File())
+                if (walked.enter (entry.file))
+                    if (auto found = findPresetFileBelow (entry.file, name, extension, walked); found != juce::File())
                         return found;
             }
-            else if (file.getFileName().matchesWildcard (pattern, ! juce::File::areFileNamesCaseSensitive())
-                      && file.getFileNameWithoutExtension() == name)
+            else if (entry.file.getFileName().endsWith (extension)
+                      && entry.file.getFileNameWithoutExtension() == name)
             {
-                return file;
+                return entry.file;
             }
         }
 
@@ -95,7 +158,7 @@ namespace
 juce::File findPresetFile (const juce::File& root, const juce::String& name, const juce::String& extension)
 {
     WalkedFolders walked;
-    return walked.enter (root) ? findPresetFileBelow (root, name, "*" + extension, walked) : juce::File();
+    return walked.enter (root) ? findPresetFileBelow (root, name, extension, walked) : juce::File();
 }
 
 void collectPresetFiles (const juce::File& folder, const juce::String& extension, std::vector<juce::File>& list)
@@ -255,7 +318,7 @@ void ModernPresetSelectorWrapper::refreshPresetList()
     WalkedFolders walked;
     walked.enter (folder);
 
-    for (const auto& sub : sortedChildren (folder, juce::File::findDirectories, "*"))
+    for (const auto& sub : subFoldersOf (folder))
     {
         if (! walked.enter (sub))
             continue;
@@ -326,7 +389,7 @@ int ModernPresetSelectorWrapper::findCurrentPresetIndex (const std::vector<juce:
 {
     if (rememberedPresetPath.isNotEmpty())
         for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].getFullPathName().equalsIgnoreCase (rememberedPresetPath))
+            if (list[i] == juce::File (rememberedPresetPath))
                 return (int) i;
 
     const auto name = currentPresetName();

@@ -15,11 +15,13 @@ class ProcessorPresetManager;
 
 // The first preset file named `name` anywhere below `root`, in the order the file system lists
 // them; an empty File when there is none. Symbolic links are followed, and each folder they lead
-// to is searched once, so a search through links that loop back ends.
+// to is searched once, so a search through links that loop back ends. Files and folders whose
+// names are not well-formed UTF-8 are left out, as by every walk of the presets tree.
 juce::File findPresetFile (const juce::File& root, const juce::String& name, const juce::String& extension);
 
 // Appends every preset file below `folder` in previous/next order: depth first, each folder's
-// sub-folders (sorted by path, ignoring case) before its own files (sorted the same way).
+// sub-folders (sorted by path, ignoring case, then exactly) before its own files (sorted the same
+// way). Files and folders whose names are not well-formed UTF-8 are left out.
 // A folder reached again, by any path of symbolic links, is skipped, so each preset is listed
 // once and link cycles end.
 void collectPresetFiles (const juce::File& folder, const juce::String& extension, std::vector<juce::File>& list);

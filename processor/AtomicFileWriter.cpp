@@ -1,5 +1,6 @@
 #include "processor/AtomicFileWriter.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,45 @@ namespace
         return ::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr
                    ? juce::String::fromUTF8 (resolved)
                    : juce::String();
+    }
+
+    // Closes its descriptor once, telling whether everything written reached the file.
+    class ScopedDescriptor
+    {
+    public:
+        explicit ScopedDescriptor (int descriptorToOwn) : descriptor (descriptorToOwn) {}
+        ~ScopedDescriptor()   { close(); }
+
+        bool close()
+        {
+            const auto closed = descriptor >= 0 && ::close (descriptor) == 0;
+            descriptor = -1;
+            return closed;
+        }
+
+        int descriptor;
+    };
+
+    // Writes every byte, going on after a short write or an interrupted one.
+    bool writeAll (int descriptor, const void* data, size_t numBytes)
+    {
+        const auto* bytes = static_cast<const char*> (data);
+
+        while (numBytes > 0)
+        {
+            const auto written = ::write (descriptor, bytes, numBytes);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written <= 0)
+                return false;
+
+            bytes += written;
+            numBytes -= (size_t) written;
+        }
+
+        return true;
     }
 }
 
@@ -73,45 +113,32 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
          || ! target.getParentDirectory().isDirectory())
         return false;
 
-    // A file that is replaced keeps its permissions, so a private file stays private.
+    // A file that is replaced keeps its permissions, so a private file stays private. The
+    // temporary is created with the old file's permission bits, which the umask can only narrow,
+    // so it is never more open than the old file, even before a byte is in it. A new file gets
+    // the default mode, as JUCE gives it.
     struct stat replaced {};
     const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
+    const mode_t creationMode = replacing ? (replaced.st_mode & 0777) : 0644;
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    const auto temporaryPath = temporary.getFile().getFullPathName();
 
-    if (replacing)
-    {
-        // Made readable by its owner only before a byte is in it; given the old mode once written.
-        const auto descriptor = ::open (temporaryPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Written through the descriptor that created it, so even a file without write permission
+    // for its owner is written, and every short or failed write is seen.
+    ScopedDescriptor out (::open (temporary.getFile().getFullPathName().toRawUTF8(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode));
 
-        if (descriptor < 0)
-            return false;
-
-        ::close (descriptor);
-    }
-
-    {
-        // Unbuffered, so that a short write is reported by write() itself rather than lost in
-        // the final flush.
-        juce::FileOutputStream out (temporary.getFile(), 0);
-
-        if (out.failedToOpen())
-            return false;
-
-        if (numBytes > 0 && ! out.write (data, numBytes))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) numBytes)
+    if (out.descriptor < 0 || ! writeAll (out.descriptor, data, numBytes))
         return false;
 
-    if (replacing && ::chmod (temporaryPath.toRawUTF8(), replaced.st_mode & 07777) != 0)
+    // The exact mode, set-id and sticky bits included, where the file system allows it. Some
+    // refuse any change of mode (cloud buckets mounted with FUSE, some SFTP servers): the write
+    // still goes ahead with the mode the file was created with.
+    if (replacing)
+        ::fchmod (out.descriptor, replaced.st_mode & 07777);
+
+    // A file system that stores on close (NFS, FUSE) reports a failed store there.
+    if (! out.close())
         return false;
 
     return temporary.overwriteTargetFileWithTemporary();

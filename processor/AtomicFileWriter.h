@@ -8,7 +8,9 @@
 //
 // A target that is a symbolic link keeps its link: the write replaces the file the link leads to
 // (in that file's folder), so a file shared through a link elsewhere stays shared. A file that is
-// replaced keeps its permissions; a new one gets the default mode.
+// replaced keeps its permissions; a new one gets the default mode. Where the file system refuses
+// any change of mode, the write still happens, and the file gets the old one's permission bits as
+// far as the umask lets them through: never more open than it was.
 //
 // juce::File::replaceWithData and replaceWithText ignore a failed or short write and would move a
 // truncated temporary over the old file; replaceWithData also deletes the file for empty data.

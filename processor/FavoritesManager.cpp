@@ -2,6 +2,7 @@
 
 #include "processor/AtomicFileWriter.h"
 #include "processor/RegularFileReader.h"
+#include "processor/StrictUtf8.h"
 
 namespace
 {
@@ -40,12 +41,16 @@ FavoritesManager::FavoritesManager (const juce::File& presetsFolderToUse)
 
 juce::String FavoritesManager::relativePathOf (const juce::File& presetFile) const
 {
-    return presetFile.getRelativePathFrom (presetsFolder);
+    // A name that is not UTF-8 (a file from an archive made elsewhere, say) has no line of its
+    // own in the file: JUCE compares and writes its bytes as other text.
+    const auto path = presetFile.getRelativePathFrom (presetsFolder);
+    return StrictUtf8::isValid (path.toRawUTF8()) ? path : juce::String();
 }
 
 bool FavoritesManager::isFavorite (const juce::File& presetFile) const
 {
-    return entries.contains (relativePathOf (presetFile));
+    const auto path = relativePathOf (presetFile);
+    return path.isNotEmpty() && entries.contains (path);
 }
 
 void FavoritesManager::apply (juce::StringArray& list, const Change& change)
@@ -61,6 +66,9 @@ void FavoritesManager::toggleFavorite (const juce::File& presetFile)
     // Marking or unmarking is decided from the list this instance shows, so the click does what
     // the user saw even when another instance changed the same entry meanwhile.
     const Change change { relativePathOf (presetFile), ! isFavorite (presetFile) };
+
+    if (change.entry.isEmpty())
+        return;
 
     apply (entries, change);
 

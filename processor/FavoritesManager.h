@@ -12,6 +12,7 @@ public:
     bool isFavorite (const juce::File& presetFile) const;
 
     // Marks the preset when this list does not hold it, else unmarks it, and rewrites the file.
+    // A preset whose path is not well-formed UTF-8 is never marked: the file holds only UTF-8.
     void toggleFavorite (const juce::File& presetFile);
 
     // The favourites whose files still exist, in the order they were marked.
@@ -38,6 +39,7 @@ private:
     // This instance's changes that have not reached the file yet, in the order they were made.
     juce::Array<Change> unsavedChanges;
 
+    // The entry for a preset file, or an empty string when its path is not well-formed UTF-8.
     juce::String relativePathOf (const juce::File& presetFile) const;
     static void apply (juce::StringArray& list, const Change& change);
 

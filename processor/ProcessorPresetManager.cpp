@@ -3,6 +3,7 @@
 #include "processor/AtomicFileWriter.h"
 #include "processor/OrvalleAudioProcessor.h"
 #include "processor/RegularFileReader.h"
+#include "processor/StrictUtf8.h"
 
 #include <limits>
 
@@ -136,9 +137,15 @@ bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
     if (wetLock != nullptr)
         wetLock->setValueNotifyingHost (wetLockValue);
 
-    state.state.setProperty (currentPresetId, presetFile.getFileNameWithoutExtension(), nullptr);
+    // A path that is not well-formed UTF-8 (a file from an archive made on another system,
+    // chosen through the file chooser) gives no name: JUCE reads such a path's name as other
+    // text, which may be another preset's name, and the heart and delete would then act on that
+    // preset. Its sound loads, as no current preset.
+    const auto hasName = StrictUtf8::isValid (presetFile.getFullPathName().toRawUTF8());
+
+    state.state.setProperty (currentPresetId, hasName ? presetFile.getFileNameWithoutExtension() : juce::String(), nullptr);
     state.state.setProperty (modifiedFlagId, false, nullptr);
-    lastPresetFile = presetFile;
+    lastPresetFile = hasName ? presetFile : juce::File();
     return true;
 }
 

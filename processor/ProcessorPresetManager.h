@@ -25,7 +25,8 @@ public:
     bool savePreset (const juce::File& presetFile);
 
     // Loads a preset file into the processor. Returns false, changing nothing, when the file
-    // cannot be read or is not a valid state block.
+    // cannot be read or is not a valid state block. A file whose path is not well-formed UTF-8
+    // loads as no current preset (an empty name).
     bool loadPresetFromFile (const juce::File& presetFile);
 
     // Loads the file if something exists at its path, else lets the user choose a preset file.

@@ -1,5 +1,7 @@
 #include "processor/RegularFileReader.h"
 
+#include "processor/StrictUtf8.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,28 +17,84 @@ namespace
         return error == ENOENT || error == ENOTDIR ? Outcome::missing : Outcome::unreadable;
     }
 
-    // Whether the text JUCE decodes from these bytes would end at a NUL character before the data
-    // does. It decodes UTF-16 (after its byte-order mark) by 16-bit units and everything else by
-    // bytes, and stops at the first zero either way.
-    bool decodedTextStopsAtNul (const juce::MemoryBlock& contents)
+    bool startsWithUtf16ByteOrderMark (const juce::uint8* bytes, size_t size)
     {
-        const auto* bytes = static_cast<const juce::uint8*> (contents.getData());
-        const auto size = contents.getSize();
+        return size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                              || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
+    }
 
-        if (size == 0)
-            return false;
-
-        if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
-                           || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    // UTF-16 text after its byte-order mark, unit by unit. A surrogate pair is one character; a
+    // lone surrogate, which no UTF-8 can hold, becomes U+FFFD. False when a unit is zero: JUCE's
+    // strings end at a NUL, and the rest of the file would be lost.
+    bool decodeUtf16 (const juce::uint8* bytes, size_t size, juce::MemoryOutputStream& out)
+    {
+        const auto bigEndian = juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes);
+        const auto unitAt = [&] (size_t i)
         {
-            for (size_t i = 2; i + 1 < size; i += 2)
-                if (bytes[i] == 0 && bytes[i + 1] == 0)
-                    return true;
+            return bigEndian ? (juce::uint32) ((bytes[i] << 8) | bytes[i + 1])
+                             : (juce::uint32) ((bytes[i + 1] << 8) | bytes[i]);
+        };
 
-            return false;
+        // An odd last byte is no whole unit and is dropped, as JUCE drops it.
+        for (size_t i = 2; i + 1 < size; i += 2)
+        {
+            auto unit = unitAt (i);
+
+            if (unit == 0)
+                return false;
+
+            const auto isHigh = [] (juce::uint32 u) { return u >= 0xd800 && u <= 0xdbff; };
+            const auto isLow  = [] (juce::uint32 u) { return u >= 0xdc00 && u <= 0xdfff; };
+
+            if (isHigh (unit) && i + 3 < size && isLow (unitAt (i + 2)))
+            {
+                unit = 0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 2) - 0xdc00);
+                i += 2;
+            }
+            else if (isHigh (unit) || isLow (unit))
+            {
+                unit = 0xfffd;
+            }
+
+            out.appendUTF8Char ((juce::juce_wchar) unit);
         }
 
-        return std::memchr (bytes, 0, size) != nullptr;
+        return true;
+    }
+
+    // Eight-bit text line by line, so that one line in another encoding never changes how the
+    // others read: a line that is well-formed UTF-8 is taken byte for byte, any other line as
+    // Windows-1252 (as JUCE reads a whole file that is not UTF-8). Line ends stay as they are.
+    // False when the text holds a NUL, as a zero byte or in an over-long form that JUCE decodes
+    // to one, wherever it stands.
+    bool decodeLines (const juce::uint8* bytes, size_t size, juce::MemoryOutputStream& out)
+    {
+        if (size == 0)
+            return true;
+
+        const auto* text = reinterpret_cast<const char*> (bytes);
+
+        if (std::memchr (bytes, 0, size) != nullptr || StrictUtf8::holdsOverLongNul (text, size))
+            return false;
+
+        for (size_t start = 0; start < size;)
+        {
+            auto end = start;
+
+            while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+                ++end;
+
+            if (StrictUtf8::isValid (text + start, (int) (end - start)))
+                out.write (text + start, end - start);
+            else
+                for (auto i = start; i < end; ++i)
+                    out.appendUTF8Char (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage (bytes[i]));
+
+            for (start = end; start < size && (bytes[start] == '\r' || bytes[start] == '\n'); ++start)
+                out.writeByte ((char) bytes[start]);
+        }
+
+        return true;
     }
 
     struct ScopedDescriptor
@@ -108,16 +166,31 @@ RegularFileReader::Outcome RegularFileReader::readText (const juce::File& file, 
     if (outcome != Outcome::read)
         return outcome;
 
-    // No text of this plug-in's holds a NUL, and text cut short there would be written back
-    // without what followed it.
-    if (decodedTextStopsAtNul (contents))
-        return Outcome::unreadable;
+    const auto* bytes = static_cast<const juce::uint8*> (contents.getData());
+    auto size = contents.getSize();
+    juce::MemoryOutputStream decoded (size + 16);
 
-    // JUCE's decoding may look at the byte after the data (after a lone byte-order mark): give
-    // it a terminating zero there, as its own file reading does.
-    const auto size = contents.getSize();
-    contents.append ("", 1);
-    text = juce::String::createStringFromData (contents.getData(), (int) size);
+    if (startsWithUtf16ByteOrderMark (bytes, size))
+    {
+        if (! decodeUtf16 (bytes, size, decoded))
+            return Outcome::unreadable;
+    }
+    else
+    {
+        // A UTF-8 byte-order mark opening the file is no part of its text.
+        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+        {
+            bytes += 3;
+            size -= 3;
+        }
+
+        // No text of this plug-in's holds a NUL, and text cut short there would be written back
+        // without what followed it.
+        if (! decodeLines (bytes, size, decoded))
+            return Outcome::unreadable;
+    }
+
+    text = decoded.toUTF8();
     return outcome;
 }
 

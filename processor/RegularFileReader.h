@@ -18,10 +18,12 @@ struct RegularFileReader
 
     static Outcome readWhole (const juce::File& file, juce::MemoryBlock& contents);
 
-    // The whole file as text, decoded as JUCE decodes every text file (its byte-order mark
-    // dropped, UTF-8 or UTF-16 by that mark, other bytes that are not UTF-8 as Windows-1252).
-    // Text holding a NUL character is unreadable: the decoded string would end there and lose
-    // the rest of the file.
+    // The whole file as text. UTF-16 text is read by its byte-order mark. Other text is read line
+    // by line: a line that is well-formed UTF-8 as it stands, byte for byte, any other line as
+    // Windows-1252, so one line in another encoding never changes how the rest reads, and the
+    // text is always well-formed. A UTF-8 byte-order mark opening the file is dropped. Text
+    // holding a NUL character, or bytes that JUCE would decode to one, is unreadable: the decoded
+    // string would end there and lose the rest of the file.
     static Outcome readText (const juce::File& file, juce::String& text);
 
     // True when the path leads (through any links) to a regular file. For files that JUCE's own

@@ -1,5 +1,8 @@
 #include "processor/StrictUtf8.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace
 {
     // The well-formed sequences: after a lead byte, the continuation bytes lie in 80..BF, except
@@ -51,4 +54,22 @@ bool StrictUtf8::isValid (const char* bytes, int numBytes)
     }
 
     return true;
+}
+
+bool StrictUtf8::isValid (const char* text)
+{
+    return isValid (text, (int) std::strlen (text));
+}
+
+bool StrictUtf8::holdsOverLongNul (const char* bytes, size_t numBytes)
+{
+    // Each lead byte with exactly the continuation bytes that carry no bits.
+    static constexpr std::string_view forms[] = { { "\xc0\x80", 2 }, { "\xe0\x80\x80", 3 }, { "\xf0\x80\x80\x80", 4 } };
+    const std::string_view text (bytes, numBytes);
+
+    for (const auto& form : forms)
+        if (text.find (form) != std::string_view::npos)
+            return true;
+
+    return false;
 }

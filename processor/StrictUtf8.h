@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Tells whether bytes from outside are well-formed UTF-8, as the Unicode standard defines it.
 // JUCE's own check lets over-long forms (such as C0 B2 for "2"), encoded surrogates (ED A0 80)
 // and over-long four-byte forms through; JUCE's strings keep such bytes as they stand but count
@@ -11,4 +13,12 @@ struct StrictUtf8
     // True when the bytes up to the first zero byte, or all numBytes of them when there is
     // none, are well-formed UTF-8 with no sequence cut off by the end.
     static bool isValid (const char* bytes, int numBytes);
+
+    // The same for text ended by a zero byte, such as a juce::String's own bytes
+    // (toRawUTF8, which keeps whatever bytes the string was made from).
+    static bool isValid (const char* text);
+
+    // True when the bytes hold an over-long form of NUL (C0 80, E0 80 80 or F0 80 80 80)
+    // anywhere: JUCE decodes each to U+0000, where its strings and comparisons end.
+    static bool holdsOverLongNul (const char* bytes, size_t numBytes);
 };

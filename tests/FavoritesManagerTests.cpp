@@ -3,6 +3,8 @@
 #include "processor/FavoritesManager.h"
 #include "tests/TestUserFolders.h"
 
+#include <string>
+
 namespace
 {
     struct FavoritesManagerTest : public ::testing::Test
@@ -98,22 +100,45 @@ TEST_F (FavoritesManagerTest, AFirstEntryStartingWithAByteOrderMarkCharacterSurv
     EXPECT_EQ (FavoritesManager (folder).entries, (juce::StringArray { oddEntry, "Plate.orp", "Halls/Big.orp" }));
 }
 
-TEST_F (FavoritesManagerTest, EntriesWithOverlongUtf8SurviveARewriteWhole)
+TEST_F (FavoritesManagerTest, EachLineIsReadInItsOwnEncodingAndOnlyUtf8IsWritten)
 {
-    // Found by fuzzing: "\xc1\xbf" is an overlong form that JUCE keeps as it stands; counted at
-    // its re-encoded length, the rewrite lost one byte at the end of the file for each.
-    const char contents[] = "a\xc1\xbf" "b\xc1\xbf.orp\r\nRoom.orp\r\n";
-    ASSERT_TRUE (favoritesFile.replaceWithData (contents, sizeof (contents) - 1));
-    FavoritesManager favorites (folder);
-    ASSERT_EQ (favorites.entries.size(), 2);
+    using namespace std::string_literals;
+    const auto utf8 = [] (const char* text) { return juce::String::fromUTF8 (text); };
 
-    favorites.toggleFavorite (preset ("Plate.orp"));
-    favorites.toggleFavorite (preset ("Plate.orp"));
+    // A line that is UTF-8 is written back byte for byte whatever the others hold; any other line
+    // (Latin-1 from another tool, over-long forms) reads as Windows-1252 and is written as UTF-8.
+    // The over-long line, found by fuzzing, once cost the file its last bytes at a rewrite.
+    const struct
+    {
+        const char* what;
+        std::string contents;
+        juce::StringArray entries;
+        std::string written;   // after a mark on Plate.orp
+    } files[] = {
+        { "UTF-8, Latin-1 and over-long lines",
+          "R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp\r\nCaf\xe9.orp\r\na\xc1\xbf" "b\xc1\xbf.orp\r\nRoom.orp\r\n"s,
+          { utf8 ("R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp"), utf8 ("Caf\xc3\xa9.orp"), utf8 ("a\xc3\x81\xc2\xbf" "b\xc3\x81\xc2\xbf.orp"), "Room.orp" },
+          "R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp\r\nCaf\xc3\xa9.orp\r\na\xc3\x81\xc2\xbf" "b\xc3\x81\xc2\xbf.orp\r\nRoom.orp\r\nPlate.orp\r\n"s },
+        { "UTF-16 with a surrogate pair and a lone surrogate",
+          "\xff\xfe" "R\0o\0\x3d\xd8\x00\xde" "\r\0\n\0" "x\0\x00\xd8" "y\0"s,
+          { utf8 ("Ro\xf0\x9f\x98\x80"), utf8 ("x\xef\xbf\xbdy") },
+          "Ro\xf0\x9f\x98\x80\r\nx\xef\xbf\xbdy\r\nPlate.orp\r\n"s },
+    };
 
-    juce::MemoryBlock written;
-    ASSERT_TRUE (favoritesFile.loadFileAsData (written));
-    EXPECT_EQ (written, juce::MemoryBlock (contents, sizeof (contents) - 1));
-    EXPECT_EQ (FavoritesManager (folder).entries, favorites.entries);
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.what);
+        ASSERT_TRUE (favoritesFile.replaceWithData (file.contents.data(), file.contents.size()));
+        FavoritesManager favorites (folder);
+        EXPECT_EQ (favorites.entries, file.entries);
+
+        favorites.toggleFavorite (preset ("Plate.orp"));
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (favoritesFile.loadFileAsData (written));
+        EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()), file.written);
+        EXPECT_EQ (FavoritesManager (folder).entries, favorites.entries);
+    }
 }
 
 TEST_F (FavoritesManagerTest, UnmarkingRemovesEveryCopyAndMatchesCaseExactly)
@@ -214,6 +239,11 @@ TEST_F (FavoritesManagerTest, AFileThatCannotBeReadIsLeftAsItIsAndTheMarksReachI
         { "NUL byte in the middle", [&] { writeBytes ("Room.orp\r\nx\0y\r\nHalls/Small.orp\r\n"); } },
         { "NUL byte last",          [&] { writeBytes ("Room.orp\r\nHalls/Small.orp\r\n\0"); } },
         { "NUL in UTF-16 text",     [&] { writeBytes ("\xff\xfeR\0\0\0o\0\r\0\n\0"); } },
+        // Over-long forms that JUCE decodes to a NUL, wherever they stand and however their line
+        // would be read.
+        { "over-long NUL, two bytes, after whole lines", [&] { writeBytes ("Room.orp\r\nPlate.orp\r\n\xc0\x80x"); } },
+        { "over-long NUL, three bytes, in a UTF-8 line", [&] { writeBytes ("Room.orp\r\nR\xc3\xa4ume\xe0\x80\x80.orp\r\n"); } },
+        { "over-long NUL, four bytes, in a Latin-1 line", [&] { writeBytes ("Caf\xe9\xf0\x80\x80\x80.orp\r\nRoom.orp\r\n"); } },
     };
 
     for (const auto& condition : conditions)

@@ -162,6 +162,7 @@ TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWritte
     const char nulFirst[] = "\0<OrvalleMidiMappings><Map param=\"mix\" cc=\"9\"/></OrvalleMidiMappings>";
     const char nulInside[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/>\0<Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>";
     const char nulLast[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"9\"/></OrvalleMidiMappings>\r\n\0";
+    const char overLongNul[] = "<OrvalleMidiMappings><Map param=\"mix\" cc=\"9\"/></OrvalleMidiMappings>\r\n\xe0\x80\x80<!-- notes -->";
     const char binary[] = { 'V', 'C', '2', '!', 0, 1, 2, 3 };
 
     const struct
@@ -187,6 +188,7 @@ TEST_F (MidiMappingTest, FilesThatCannotBeReadLeaveTheMapsEmptyAndAreNeverWritte
         { "NUL byte first",         [&] { writeMappingsBytes (nulFirst, sizeof (nulFirst) - 1); }, false },
         { "NUL byte in the middle", [&] { writeMappingsBytes (nulInside, sizeof (nulInside) - 1); }, false },
         { "NUL byte last",          [&] { writeMappingsBytes (nulLast, sizeof (nulLast) - 1); }, false },
+        { "over-long NUL",          [&] { writeMappingsBytes (overLongNul, sizeof (overLongNul) - 1); }, false },
         { "binary",        [&] { writeMappingsBytes (binary, sizeof (binary)); }, false },
     };
 

@@ -11,6 +11,7 @@
 #include "presets/UndoButton.h"
 #include "processor/OrvalleAudioProcessor.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -344,6 +345,110 @@ TEST_F (PresetBrowser, EveryWalkEntersEachRealFolderOnceHoweverLinksLeadToIt)
         b.handleHeartClicked();
         EXPECT_EQ (manager().favorites->favoritesFile.loadFileAsString(), "A/a1.orp\r\nr1.orp\r\n");
     }
+}
+
+TEST_F (PresetBrowser, NextAndPreviousVisitEveryPresetOncePerRoundWhenNamesDifferOnlyInCase)
+{
+    for (auto name : { "keys/k2", "Keys/k1", "hall", "Hall" })
+        makePreset (name);
+
+    auto& b = makeBar();
+    EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "User", "Keys", "keys" }));
+
+    const auto step = [&] (void (ModernPresetSelectorWrapper::*action)())
+    {
+        std::vector<juce::String> visited;
+
+        for (int i = 0; i < 5; ++i)
+        {
+            (b.*action)();
+            visited.push_back (juce::File (b.rememberedPresetPath).getRelativePathFrom (folder()));
+        }
+
+        return visited;
+    };
+
+    EXPECT_EQ (step (&ModernPresetSelectorWrapper::onNextPresetClicked),
+               (std::vector<juce::String> { "Keys/k1.orp", "keys/k2.orp", "Hall.orp", "hall.orp", "Keys/k1.orp" }));
+    EXPECT_EQ (step (&ModernPresetSelectorWrapper::onPreviousPresetClicked),
+               (std::vector<juce::String> { "hall.orp", "Hall.orp", "keys/k2.orp", "Keys/k1.orp", "hall.orp" }));
+}
+
+TEST_F (PresetBrowser, NamesThatAreNotUtf8AreLeftOutSoNoActionTakesOnePresetForAnother)
+{
+    namespace fs = std::filesystem;
+    const auto rawPath = [this] (const char* relativeBytes)
+    {
+        return fs::path (folder().getFullPathName().toStdString()) / relativeBytes;
+    };
+
+    // A pack unzipped from an archive made on another system: Latin-1 names, two of which JUCE
+    // reads as one text, beside a UTF-8 name.
+    ParameterAccess::setRaw (*processor, "decay", 61.0f);
+    const auto cafe = makePreset (juce::String::fromUTF8 ("Caf\xc3\xa9"));
+    const auto r1 = makePreset ("r1");
+    fs::create_directory (rawPath ("Kl\xe4nge"));
+
+    for (auto name : { "Caf\xe9 A.orp", "Caf\xe9 B.orp", "Kl\xe4nge/x.orp", "Kl\xe4nge/y.orp" })
+        fs::copy_file (r1.getFullPathName().toStdString(), rawPath (name));
+
+    std::vector<juce::File> list;
+    collectPresetFiles (folder(), manager().fileExtension, list);
+    EXPECT_EQ (list, (std::vector<juce::File> { cafe, r1 }));
+    EXPECT_EQ (findPresetFile (folder(), "x", manager().fileExtension), juce::File());
+
+    auto& b = makeBar();
+    EXPECT_EQ (categoryNames(), (std::vector<juce::String> { "User" }));
+
+    juce::StringArray walked;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        b.onNextPresetClicked();
+        walked.add (currentName());
+    }
+
+    const auto cafeName = cafe.getFileNameWithoutExtension();
+    EXPECT_EQ (walked, (juce::StringArray { cafeName, "r1", cafeName }));
+
+    // A heart on the UTF-8 name is stored as it is.
+    b.handleHeartClicked();
+    const auto favourites = manager().favorites->favoritesFile;
+    const TestUserFolders::PathSnapshot marked (favourites);
+    EXPECT_EQ (marked.bytes, "Caf\xc3\xa9.orp\r\n");
+
+    // A Latin-1 name chosen through the file chooser loads its sound as no current preset, so
+    // the heart and delete act on nothing and the file never holds bytes that are not UTF-8.
+    const juce::File x (folder().getFullPathName() + juce::String (juce::CharPointer_UTF8 ("/Kl\xe4nge/x.orp")));
+    ParameterAccess::setRaw (*processor, "decay", 12.0f);
+    ASSERT_TRUE (manager().loadPresetFromFile (x));
+    EXPECT_EQ (raw ("decay"), 61.0f);
+    EXPECT_EQ (currentName(), "");
+
+    const auto nothingTaken = [&] (ModernPresetSelectorWrapper& shown)
+    {
+        shown.refreshPresetList();
+        shown.handleHeartClicked();
+        shown.onDeletePresetClicked();
+        EXPECT_FALSE (shown.heartButton.isFavorite);
+        EXPECT_TRUE (TestUserFolders::PathSnapshot (favourites) == marked);
+
+        for (auto name : { "Caf\xe9 A.orp", "Caf\xe9 B.orp", "Kl\xe4nge/x.orp", "Kl\xe4nge/y.orp" })
+            EXPECT_TRUE (fs::exists (rawPath (name)));
+
+        EXPECT_TRUE (cafe.existsAsFile());
+        EXPECT_TRUE (r1.existsAsFile());
+    };
+
+    nothingTaken (b);
+
+    // Nor in the project as a host reopens it, in a new instance.
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    bar.reset();
+    processor = std::make_unique<OrvalleAudioProcessor>();
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    nothingTaken (makeBar());
 }
 
 TEST_F (PresetBrowser, APresetThatFailsToLoadIsReportedAndChangesNothing)

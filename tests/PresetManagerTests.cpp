@@ -2,9 +2,11 @@
 
 #include "processor/OrvalleAudioProcessor.h"
 #include "tests/ParameterAccess.h"
+#include "tests/RefusedModeChanges.h"
 #include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace ParameterAccess;
@@ -389,13 +391,21 @@ TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeep
     elsewhere.deleteRecursively();
 }
 
-TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsAndNewFilesGetTheDefault)
+TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCannotBeSet)
 {
     const auto modeOf = [] (const juce::File& file)
     {
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
     };
+
+    // A known umask, so that what it lets through is known.
+    struct ScopedUmask
+    {
+        explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
+        ~ScopedUmask()   { ::umask (previous); }
+        const mode_t previous;
+    } umask (027);
 
     // What any new file gets here, as JUCE creates it.
     const auto presets = folder();
@@ -406,30 +416,60 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsAndNewFilesGetTheDef
 
     constexpr int newFile = -1;
 
+    const struct { int mode; bool refused; int expected; } cases[] = {
+        { newFile, false, defaultMode },
+        { 0600, false, 0600 },
+        { 0640, false, 0640 },
+        { 0664, false, 0664 },
+        { 0444, false, 0444 },   // read-only files are replaced, as before
+        // A file system that refuses any change of mode: the write still lands, with the old
+        // file's bits as far as the umask lets them through, never more open than before.
+        { newFile, true, defaultMode },
+        { 0600, true, 0600 },
+        { 0664, true, 0640 },
+        { 0444, true, 0440 },
+    };
+
     for (const auto& writer : sharedFileWriters())
     {
-        for (const auto mode : { newFile, 0600, 0640 })
+        for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (writer.what) + ", mode " + (mode == newFile ? juce::String ("new") : juce::String::formatted ("%o", mode)));
+            SCOPED_TRACE (juce::String (writer.what) + ", mode " + (c.mode == newFile ? juce::String ("new") : juce::String::formatted ("%o", c.mode))
+                          + (c.refused ? ", refused" : ""));
             processor.reset();
             TestUserFolders::removeUserFiles();
             ASSERT_TRUE (presets.createDirectory());
 
-            if (mode != newFile)
+            if (c.mode != newFile)
             {
                 ASSERT_TRUE (writer.file.replaceWithText (writer.contents));
-                ASSERT_EQ (::chmod (writer.file.getFullPathName().toRawUTF8(), (mode_t) mode), 0);
+                ASSERT_EQ (::chmod (writer.file.getFullPathName().toRawUTF8(), (mode_t) c.mode), 0);
             }
 
             processor = std::make_unique<OrvalleAudioProcessor>();
-            writer.write (*processor);
 
-            EXPECT_EQ (modeOf (writer.file), mode != newFile ? mode : defaultMode);
+            {
+                std::optional<RefusedModeChanges> refusal;
 
-            if (mode != newFile)
+                if (c.refused)
+                    refusal.emplace();
+
+                writer.write (*processor);
+
+                if (c.refused && c.mode != newFile)
+                {
+                    EXPECT_GT (RefusedModeChanges::refusals(), 0) << "the mode was asked for";
+                }
+            }
+
+            EXPECT_EQ (modeOf (writer.file), c.expected);
+
+            if (c.mode != newFile)
             {
                 EXPECT_TRUE (writer.holdsTheWrite (writer.file));
             }
+
+            EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
         }
     }
 }
