@@ -1,7 +1,12 @@
 // Fuzzes reading "Favorites.txt", and checks that the list writes back and reads the same.
 #include "processor/FavoritesManager.h"
 #include "processor/RegularFileReader.h"
+#include "processor/StrictUtf8.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -51,9 +56,42 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& favourite : favorites.getFavoriteFiles())
         FuzzSupport::check (favourite.existsAsFile(), "favourite files exist");
 
-    // The list writes back and reads the same.
+    // The list writes back and reads the same, as UTF-8 only, and every line that was UTF-8
+    // (trimmed and not empty) is written back byte for byte.
     favorites.saveFavorites();
     FuzzSupport::check (FavoritesManager (presetsFolder).entries == favorites.entries, "the written list reads back the same");
+
+    juce::MemoryBlock written;
+    file.loadFileAsData (written);
+    const std::string_view writtenText (static_cast<const char*> (written.getData()), written.getSize());
+    FuzzSupport::check (StrictUtf8::isValid (writtenText.data(), (int) writtenText.size())
+                         && writtenText.find ('\0') == std::string_view::npos, "only UTF-8 is written");
+
+    const auto isUtf16 = size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+
+    if (! isUtf16)
+    {
+        std::string_view input (reinterpret_cast<const char*> (data), size);
+
+        if (input.substr (0, 3) == "\xef\xbb\xbf")
+            input.remove_prefix (3);   // a byte-order mark opening the file is no part of its text
+
+        for (size_t start = 0; start <= input.size();)
+        {
+            const auto end = std::min (input.find_first_of ("\r\n", start), input.size());
+            const auto line = input.substr (start, end - start);
+            start = end + 1;
+
+            if (! StrictUtf8::isValid (line.data(), (int) line.size()))
+                continue;
+
+            const auto entry = juce::String::fromUTF8 (line.data(), (int) line.size()).trim();
+
+            if (entry.isNotEmpty())
+                FuzzSupport::check (writtenText.find (std::string (entry.toRawUTF8()) + "\r\n") != std::string_view::npos,
+                                    "a UTF-8 line is written back as it was");
+        }
+    }
 
     // A toggle after reading marks or unmarks a preset completely.
     const bool wasFavourite = favorites.isFavorite (preset);
