@@ -1,5 +1,7 @@
 #include "processor/AtomicFileWriter.h"
 
+#include "processor/ScopedFileDescriptor.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,23 +21,6 @@ namespace
                    ? juce::String::fromUTF8 (resolved)
                    : juce::String();
     }
-
-    // Closes its descriptor once, telling whether everything written reached the file.
-    class ScopedDescriptor
-    {
-    public:
-        explicit ScopedDescriptor (int descriptorToOwn) : descriptor (descriptorToOwn) {}
-        ~ScopedDescriptor()   { close(); }
-
-        bool close()
-        {
-            const auto closed = descriptor >= 0 && ::close (descriptor) == 0;
-            descriptor = -1;
-            return closed;
-        }
-
-        int descriptor;
-    };
 
     // Writes every byte, going on after a short write or an interrupted one.
     bool writeAll (int descriptor, const void* data, size_t numBytes)
@@ -125,19 +110,18 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
 
     // Written through the descriptor that created it, so even a file without write permission
     // for its owner is written, and every short or failed write is seen.
-    ScopedDescriptor out (::open (temporary.getFile().getFullPathName().toRawUTF8(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode));
+    ScopedFileDescriptor out (::open (temporary.getFile().getFullPathName().toRawUTF8(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode));
 
-    if (out.descriptor < 0 || ! writeAll (out.descriptor, data, numBytes))
+    if (! out.isOpen() || ! writeAll (out.get(), data, numBytes))
         return false;
 
     // The exact mode, set-id and sticky bits included, where the file system allows it. Some
     // refuse any change of mode (cloud buckets mounted with FUSE, some SFTP servers): the write
     // still goes ahead with the mode the file was created with.
     if (replacing)
-        ::fchmod (out.descriptor, replaced.st_mode & 07777);
+        ::fchmod (out.get(), replaced.st_mode & 07777);
 
-    // A file system that stores on close (NFS, FUSE) reports a failed store there.
     if (! out.close())
         return false;
 
@@ -146,9 +130,9 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
 
 bool AtomicFileWriter::replaceWithText (const juce::File& target, const juce::String& text)
 {
-    // The bytes the string holds, counted as they are: text read from a file may keep an overlong
-    // UTF-8 sequence, which getNumBytesAsUTF8 counts at its shorter re-encoded length and so
-    // would cut off the end of the file.
+    // The bytes the string holds, counted as they are: a string made from raw bytes (a name the
+    // file system gave, say) may keep an over-long UTF-8 sequence, which getNumBytesAsUTF8
+    // counts at its shorter re-encoded length and so would cut off the end of the file.
     const auto* bytes = text.toRawUTF8();
     return replaceWithData (target, bytes, std::strlen (bytes));
 }

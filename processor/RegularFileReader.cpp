@@ -1,5 +1,6 @@
 #include "processor/RegularFileReader.h"
 
+#include "processor/ScopedFileDescriptor.h"
 #include "processor/StrictUtf8.h"
 
 #include <cerrno>
@@ -35,6 +36,9 @@ namespace
                              : (juce::uint32) ((bytes[i + 1] << 8) | bytes[i]);
         };
 
+        const auto isHigh = [] (juce::uint32 u) { return u >= 0xd800 && u <= 0xdbff; };
+        const auto isLow  = [] (juce::uint32 u) { return u >= 0xdc00 && u <= 0xdfff; };
+
         // An odd last byte is no whole unit and is dropped, as JUCE drops it.
         for (size_t i = 2; i + 1 < size; i += 2)
         {
@@ -42,9 +46,6 @@ namespace
 
             if (unit == 0)
                 return false;
-
-            const auto isHigh = [] (juce::uint32 u) { return u >= 0xd800 && u <= 0xdbff; };
-            const auto isLow  = [] (juce::uint32 u) { return u >= 0xdc00 && u <= 0xdfff; };
 
             if (isHigh (unit) && i + 3 < size && isLow (unitAt (i + 2)))
             {
@@ -96,14 +97,6 @@ namespace
 
         return true;
     }
-
-    struct ScopedDescriptor
-    {
-        explicit ScopedDescriptor (int descriptorToOwn) : descriptor (descriptorToOwn) {}
-        ~ScopedDescriptor()   { if (descriptor >= 0) ::close (descriptor); }
-
-        const int descriptor;
-    };
 }
 
 RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file, juce::MemoryBlock& contents)
@@ -124,12 +117,12 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
 
     // Opened without waiting and checked again, in case something else took the file's place
     // since: opening a named pipe for reading would otherwise wait for a writer.
-    const ScopedDescriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const ScopedFileDescriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
-    if (in.descriptor < 0)
+    if (! in.isOpen())
         return outcomeOfFailedLookUp (errno);
 
-    if (::fstat (in.descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::fstat (in.get(), &info) != 0 || ! S_ISREG (info.st_mode))
         return Outcome::unreadable;
 
     juce::MemoryOutputStream bytes (contents, false);
@@ -138,7 +131,7 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
 
     for (;;)
     {
-        const auto count = ::read (in.descriptor, buffer, sizeof (buffer));
+        const auto count = ::read (in.get(), buffer, sizeof (buffer));
 
         if (count == 0)
             break;
