@@ -1,25 +1,65 @@
 #include "processor/AtomicFileWriter.h"
 
 #include "processor/ScopedFileDescriptor.h"
+#include "processor/StrictUtf8.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-    // The folder's path with every link and "." or ".." in it resolved by the system, or an
-    // empty string when it cannot be (it does not exist, or cannot be searched).
-    juce::String realFolderPath (const juce::String& folder)
+    // Bytes the system hands over (a real path, a link's text) as a string, counted by their
+    // length: JUCE sizes a string made without one by the decoded text but copies the raw
+    // bytes, so an over-long form would write past its end. False for bytes that are not
+    // well-formed UTF-8, which no string holds as they stand.
+    bool stringFromSystem (const char* bytes, size_t numBytes, juce::String& text)
+    {
+        if (numBytes > (size_t) std::numeric_limits<int>::max() || ! StrictUtf8::isValid (bytes, (int) numBytes))
+            return false;
+
+        text = juce::String::fromUTF8 (bytes, (int) numBytes);
+        return true;
+    }
+
+    enum class LookUp
+    {
+        found,
+        missing,    // nothing there (or a folder on the way cannot be searched)
+        unusable    // there, but its real path or text cannot be held as a string
+    };
+
+    // The folder's path with every link and "." or ".." in it resolved by the system.
+    LookUp realFolderPath (const juce::String& folder, juce::String& realPath)
     {
         char resolved[PATH_MAX];
-        return ::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) != nullptr
-                   ? juce::String::fromUTF8 (resolved)
-                   : juce::String();
+
+        if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) == nullptr)
+            return LookUp::missing;
+
+        return stringFromSystem (resolved, std::strlen (resolved), realPath) ? LookUp::found : LookUp::unusable;
+    }
+
+    // The text of the link at the path; missing when the path is no link.
+    LookUp linkText (const juce::String& path, juce::String& text)
+    {
+        char buffer[PATH_MAX];
+        const auto length = ::readlink (path.toRawUTF8(), buffer, sizeof (buffer));
+
+        if (length < 0)
+            return LookUp::missing;
+
+        // A text that fills the buffer may have been cut off.
+        if ((size_t) length >= sizeof (buffer))
+            return LookUp::unusable;
+
+        return stringFromSystem (buffer, (size_t) length, text) ? LookUp::found : LookUp::unusable;
     }
 
     // Writes every byte, going on after a short write or an interrupted one.
@@ -41,6 +81,56 @@ namespace
             numBytes -= (size_t) written;
         }
 
+        return true;
+    }
+
+    bool isThere (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+    }
+
+    // A hidden name beside the target that nothing holds yet, for the old file while the new one
+    // is moved into its place.
+    juce::File nameForOldFile (const juce::File& target)
+    {
+        for (;;)
+        {
+            const auto aside = target.getSiblingFile ("." + target.getFileName() + "."
+                                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                                       + ".old");
+            if (! isThere (aside))
+                return aside;
+        }
+    }
+
+    // Moves the complete new file over the target. Where the system refuses a rename onto an
+    // existing name, the old file is moved aside first and removed only once the new one is in
+    // its place; it is moved back when the new one cannot be, and kept aside (never deleted) if
+    // even that fails.
+    bool moveIntoPlace (const juce::File& newFile, const juce::File& target)
+    {
+        const auto from = newFile.getFullPathName().toStdString();
+        const auto to = target.getFullPathName().toStdString();
+
+        if (::rename (from.c_str(), to.c_str()) == 0)
+            return true;
+
+        if (! isThere (target))
+            return false;
+
+        const auto aside = nameForOldFile (target).getFullPathName().toStdString();
+
+        if (::rename (to.c_str(), aside.c_str()) != 0)
+            return false;
+
+        if (::rename (from.c_str(), to.c_str()) != 0)
+        {
+            ::rename (aside.c_str(), to.c_str());
+            return false;
+        }
+
+        ::unlink (aside.c_str());
         return true;
     }
 }
@@ -68,25 +158,42 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
 
         // The folder a name lies in is resolved as the system resolves it, so a relative link
         // inside a linked folder leads where it leads for every other program.
-        const auto folder = realFolderPath (path.substring (0, slash));
+        juce::String folder;
 
-        if (folder.isEmpty())
+        switch (realFolderPath (path.substring (0, slash), folder))
         {
-            // The path's own folder may not be there yet: the caller makes it, as for any new
-            // file. A link into a folder that is not there leads nowhere a file can be written.
-            return followed == 0 ? target : juce::File();
+            case LookUp::missing:
+                // The path's own folder may not be there yet: the caller makes it, as for any
+                // new file. A link into a folder that is not there leads nowhere a file can be
+                // written.
+                return followed == 0 ? target : juce::File();
+
+            case LookUp::unusable:
+                return {};
+
+            case LookUp::found:
+                break;
         }
 
         const juce::File resolved ((folder == "/" ? juce::String() : folder) + "/" + name);
-        const auto linkText = resolved.getNativeLinkedTarget();
+        juce::String link;
 
-        if (linkText.isEmpty())
-            return resolved;
+        switch (linkText (resolved.getFullPathName(), link))
+        {
+            case LookUp::missing:
+                return resolved;
 
-        if (followed == maximumLinks)
+            case LookUp::unusable:
+                return {};
+
+            case LookUp::found:
+                break;
+        }
+
+        if (link.isEmpty() || followed == maximumLinks)
             return {};
 
-        path = linkText.startsWithChar ('/') ? linkText : folder + "/" + linkText;
+        path = link.startsWithChar ('/') ? link : folder + "/" + link;
     }
 }
 
@@ -122,10 +229,12 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     if (replacing)
         ::fchmod (out.get(), replaced.st_mode & 07777);
 
-    if (! out.close())
+    // On the disk before the rename: after a crash of the machine, some file systems would
+    // otherwise show the new name with none of its contents.
+    if (::fsync (out.get()) != 0 || ! out.close())
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return moveIntoPlace (temporary.getFile(), target);
 }
 
 bool AtomicFileWriter::replaceWithText (const juce::File& target, const juce::String& text)

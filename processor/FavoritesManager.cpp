@@ -2,10 +2,41 @@
 
 #include "processor/AtomicFileWriter.h"
 #include "processor/RegularFileReader.h"
+#include "processor/SharedFileLock.h"
 #include "processor/StrictUtf8.h"
 
 namespace
 {
+    // Space, tab, line feed, vertical tab, form feed and carriage return. Only these are trimmed
+    // from a line: JUCE's own trim asks the locale, which in a host with a UTF-8 locale also takes
+    // U+3000 and its kin, so one file would read differently in different hosts.
+    bool isAsciiWhitespace (juce::juce_wchar c)
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+
+    juce::String trimmedOfAsciiWhitespace (const juce::String& line)
+    {
+        auto start = line.getCharPointer();
+
+        while (isAsciiWhitespace (*start))
+            ++start;
+
+        auto end = start.findTerminatingNull();
+
+        while (end > start && isAsciiWhitespace (*(end - 1)))
+            --end;
+
+        return juce::String (start, end);
+    }
+
+    // C0 and C1 controls and DEL: a line break among them would split the entry, and none has
+    // any place in a file name a user typed.
+    bool isControlCharacter (juce::juce_wchar c)
+    {
+        return c < 0x20 || (c >= 0x7f && c < 0xa0);
+    }
+
     // The list a file holds, or the outcome that says why there is none.
     RegularFileReader::Outcome readFavorites (const juce::File& file, juce::StringArray& entries)
     {
@@ -21,7 +52,7 @@ namespace
 
         for (auto& line : lines)
         {
-            auto entry = line.trim();
+            auto entry = trimmedOfAsciiWhitespace (line);
 
             if (entry.isNotEmpty())
                 entries.add (entry);
@@ -44,7 +75,21 @@ juce::String FavoritesManager::relativePathOf (const juce::File& presetFile) con
     // A name that is not UTF-8 (a file from an archive made elsewhere, say) has no line of its
     // own in the file: JUCE compares and writes its bytes as other text.
     const auto path = presetFile.getRelativePathFrom (presetsFolder);
-    return StrictUtf8::isValid (path.toRawUTF8()) ? path : juce::String();
+
+    if (! StrictUtf8::isValid (path.toRawUTF8()))
+        return {};
+
+    // Nor has a path that a line cannot hold as it stands: one with a blank at either end would
+    // read back trimmed, and one holding a line break as two entries, so it would never read
+    // back as marked and each second heart would add a line.
+    if (trimmedOfAsciiWhitespace (path) != path)
+        return {};
+
+    for (auto p = path.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isControlCharacter (*p))
+            return {};
+
+    return path;
 }
 
 bool FavoritesManager::isFavorite (const juce::File& presetFile) const
@@ -97,6 +142,8 @@ juce::Array<juce::File> FavoritesManager::getFavoriteFiles() const
 
 void FavoritesManager::saveFavorites()
 {
+    // No other process changes the file between this read and the replace.
+    const SharedFileLock lock (favoritesFile);
     juce::StringArray stored;
 
     switch (readFavorites (favoritesFile, stored))

@@ -3,6 +3,7 @@
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/AtomicFileWriter.h"
 #include "processor/RegularFileReader.h"
+#include "processor/SharedFileLock.h"
 #include "processor/StrictUtf8.h"
 #include "processor/XmlDepthGuard.h"
 
@@ -799,11 +800,14 @@ std::unique_ptr<juce::XmlElement> OrvalleAudioProcessor::createMidiMappingsXml()
 void OrvalleAudioProcessor::saveMidiMappings()
 {
     const auto file = getMidiMappingsFile();
+    file.getParentDirectory().createDirectory();
 
     // Another instance may have written the file since this one read it: this instance's own
-    // changes go on top of what it holds now, and the maps then hold what is written. The maps
-    // are built apart and only swapped in under the lock, so the audio thread never waits for
-    // the disk or for the building.
+    // changes go on top of what it holds now, and the maps then hold what is written. No other
+    // process changes the file between this read and the replace. The maps are built apart and
+    // only swapped in under midiMappingLock, so the audio thread never waits for the disk or for
+    // the building.
+    const SharedFileLock fileLock (file);
     ParameterToController storedParameters;
     ControllerToParameters storedControllers;
 
@@ -832,8 +836,6 @@ void OrvalleAudioProcessor::saveMidiMappings()
     const auto text = createMidiMappingsXml()->toString();
 
     // A failure is quiet: the maps keep the change in memory.
-    file.getParentDirectory().createDirectory();
-
     if (AtomicFileWriter::replaceWithText (file, text))
         unsavedMidiMappingChanges.clear();
 }

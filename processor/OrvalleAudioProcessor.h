@@ -55,10 +55,12 @@ public:
     // Rewrites the mappings file from parameterToController. The file is read again first: when
     // it holds a mappings document, the maps become what it holds with this instance's own learns
     // and removals that have not been written yet applied on top, so mappings other instances
-    // wrote meanwhile are kept. A file that is there but cannot be read or parsed is not written
-    // over; the changes then stay in memory until a later write. Takes midiMappingLock only to
-    // swap the maps and to build the file's content, and writes after releasing it, so call it
-    // without holding the lock: the audio thread must never wait for the disk.
+    // wrote meanwhile are kept; a SharedFileLock keeps other processes from changing the file
+    // between that read and the replace. A file that is there but cannot be read or parsed is
+    // not written over; the changes then stay in memory until a later write. Takes
+    // midiMappingLock only to swap the maps and to build the file's content, and writes after
+    // releasing it, so call it without holding the lock: the audio thread must never wait for
+    // the disk.
     void saveMidiMappings();
 
     // Removes the parameter's mapping, if it has one, and rewrites the mappings file

@@ -63,6 +63,16 @@ namespace
         return true;
     }
 
+    // A byte of Windows-1252 text as JUCE reads it, except for the five bytes the code page
+    // leaves undefined (81, 8D, 8F, 90, 9D): JUCE reads them all as U+0007, which would make
+    // different lines one and put a control character into the files. They read as the C1
+    // controls of the same numbers, as the WHATWG encoding standard reads them.
+    juce::juce_wchar fromWindows1252 (juce::uint8 byte)
+    {
+        const auto c = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage (byte);
+        return byte >= 0x80 && c == 0x0007 ? (juce::juce_wchar) byte : c;
+    }
+
     // Eight-bit text line by line, so that one line in another encoding never changes how the
     // others read: a line that is well-formed UTF-8 is taken byte for byte, any other line as
     // Windows-1252 (as JUCE reads a whole file that is not UTF-8). Line ends stay as they are.
@@ -89,7 +99,7 @@ namespace
                 out.write (text + start, end - start);
             else
                 for (auto i = start; i < end; ++i)
-                    out.appendUTF8Char (juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage (bytes[i]));
+                    out.appendUTF8Char (fromWindows1252 (bytes[i]));
 
             for (start = end; start < size && (bytes[start] == '\r' || bytes[start] == '\n'); ++start)
                 out.writeByte ((char) bytes[start]);

@@ -3,6 +3,8 @@
 #include "processor/FavoritesManager.h"
 #include "tests/TestUserFolders.h"
 
+#include <clocale>
+#include <cwctype>
 #include <string>
 
 namespace
@@ -85,7 +87,7 @@ TEST_F (FavoritesManagerTest, MarksAreWrittenRelativeToTheFolderAndReadBack)
     reread.toggleFavorite (preset ("Room.orp"));
     EXPECT_TRUE (favoritesFile.existsAsFile());
     EXPECT_EQ (favoritesFile.getSize(), 0) << "an empty list is an empty file";
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+    EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (folder).size(), 0) << "no temporary left behind";
 }
 
 TEST_F (FavoritesManagerTest, AFirstEntryStartingWithAByteOrderMarkCharacterSurvivesARewrite)
@@ -119,6 +121,12 @@ TEST_F (FavoritesManagerTest, EachLineIsReadInItsOwnEncodingAndOnlyUtf8IsWritten
           "R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp\r\nCaf\xe9.orp\r\na\xc1\xbf" "b\xc1\xbf.orp\r\nRoom.orp\r\n"s,
           { utf8 ("R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp"), utf8 ("Caf\xc3\xa9.orp"), utf8 ("a\xc3\x81\xc2\xbf" "b\xc3\x81\xc2\xbf.orp"), "Room.orp" },
           "R\xc3\xa4ume/Gro\xc3\x9f" "er Saal.orp\r\nCaf\xc3\xa9.orp\r\na\xc3\x81\xc2\xbf" "b\xc3\x81\xc2\xbf.orp\r\nRoom.orp\r\nPlate.orp\r\n"s },
+        // The five bytes that Windows-1252 leaves undefined read as the C1 controls of the same
+        // numbers, so no two lines become one and no U+0007 is written.
+        { "Windows-1252's undefined bytes",
+          "A\x81.orp\r\nA\x8d.orp\r\nA\x8f.orp\r\nA\x90.orp\r\nA\x9d.orp\r\n"s,
+          { utf8 ("A\xc2\x81.orp"), utf8 ("A\xc2\x8d.orp"), utf8 ("A\xc2\x8f.orp"), utf8 ("A\xc2\x90.orp"), utf8 ("A\xc2\x9d.orp") },
+          "A\xc2\x81.orp\r\nA\xc2\x8d.orp\r\nA\xc2\x8f.orp\r\nA\xc2\x90.orp\r\nA\xc2\x9d.orp\r\nPlate.orp\r\n"s },
         { "UTF-16 with a surrogate pair and a lone surrogate",
           "\xff\xfe" "R\0o\0\x3d\xd8\x00\xde" "\r\0\n\0" "x\0\x00\xd8" "y\0"s,
           { utf8 ("Ro\xf0\x9f\x98\x80"), utf8 ("x\xef\xbf\xbdy") },
@@ -139,6 +147,65 @@ TEST_F (FavoritesManagerTest, EachLineIsReadInItsOwnEncodingAndOnlyUtf8IsWritten
         EXPECT_EQ (std::string (static_cast<const char*> (written.getData()), written.getSize()), file.written);
         EXPECT_EQ (FavoritesManager (folder).entries, favorites.entries);
     }
+}
+
+TEST_F (FavoritesManagerTest, OnlyAPathALineHoldsAsItIsCanBeMarkedAndLinesReadTheSameInEveryLocale)
+{
+    // A host that takes a UTF-8 locale from its environment, where U+3000 is white space.
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const char* name) : previous (std::setlocale (LC_ALL, nullptr)) { std::setlocale (LC_ALL, name); }
+        ~ScopedLocale()   { std::setlocale (LC_ALL, previous.c_str()); }
+        const std::string previous;
+    } locale ("C.UTF-8");
+
+    ASSERT_TRUE (std::iswspace (0x3000)) << "the locale is in force";
+
+    const struct { const char* path; bool canBeMarked; } presets[] = {
+        { " Init.orp", false },                   // a blank first, to sort it first
+        { " Pads/Warm.orp", false },              // in a category that starts with one
+        { "Warm.orp ", false },
+        { "Two\nLines.orp", false },
+        { "Tab\tbed.orp", false },
+        { "Bell\xc2\x85.orp", false },            // a C1 control (next line)
+        { "Pads/ Warm.orp", true },               // the line starts with the category
+        { "\xe3\x80\x80Init.orp", true },          // U+3000 is no blank to a line
+        { "Caf\xc3\xa9 Bar.orp", true },
+    };
+
+    for (const auto& p : presets)
+    {
+        SCOPED_TRACE (p.path);
+        TearDown();
+        SetUp();
+
+        const auto presetFile = folder.getChildFile (juce::String::fromUTF8 (p.path));
+        ASSERT_TRUE (presetFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (presetFile.replaceWithText ("preset"));
+
+        FavoritesManager favorites (folder);
+        favorites.toggleFavorite (presetFile);
+        EXPECT_EQ (favorites.isFavorite (presetFile), p.canBeMarked);
+
+        if (! p.canBeMarked)
+        {
+            EXPECT_FALSE (favoritesFile.exists()) << "the heart does nothing";
+            continue;
+        }
+
+        EXPECT_EQ (fileText(), juce::String::fromUTF8 (p.path) + "\r\n");
+
+        // A new instance reads it back as marked, and a second heart unmarks it.
+        FavoritesManager reread (folder);
+        EXPECT_TRUE (reread.isFavorite (presetFile));
+        reread.toggleFavorite (presetFile);
+        EXPECT_EQ (fileText(), "");
+    }
+
+    // A line is trimmed of ASCII white space only, whatever the locale.
+    writeFile (juce::String::fromUTF8 ("\xe3\x80\x80Init.orp\xe3\x80\x80\r\n \t\xe3\x80\x80 \r\n"));
+    EXPECT_EQ (FavoritesManager (folder).entries,
+               (juce::StringArray { juce::String::fromUTF8 ("\xe3\x80\x80Init.orp\xe3\x80\x80"), juce::String::fromUTF8 ("\xe3\x80\x80") }));
 }
 
 TEST_F (FavoritesManagerTest, UnmarkingRemovesEveryCopyAndMatchesCaseExactly)
@@ -190,7 +257,7 @@ TEST_F (FavoritesManagerTest, AFailedWriteKeepsTheOldFile)
     }
 
     EXPECT_EQ (fileText(), "Halls/Big.orp\r\nHalls/Small.orp\r\n");
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+    EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (folder).size(), 0) << "no temporary left behind";
 
     // The unstored mark stays in this instance and reaches the file with its next write, though
     // the old file could be read again meanwhile.

@@ -288,6 +288,20 @@ TEST_F (MidiMappingTest, FilesThatAreNotUtf8AreReadSafely)
     const char latin[] = "<OrvalleMidiMappings><Map param=\"caf\xe9\" cc=\"7\"/></OrvalleMidiMappings>";
     writeMappingsBytes (latin, sizeof (latin) - 1);
     EXPECT_EQ (makeProcessor()->parameterToController, (Mappings { { juce::String::fromUTF8 ("caf\xc3\xa9"), 7 } }));
+
+    // The five bytes that Windows-1252 leaves undefined read as the C1 controls of the same
+    // numbers: no two names become one, and nothing XML forbids (&#7;) is written back.
+    const char undefined[] = "<OrvalleMidiMappings><Map param=\"a\x81\" cc=\"7\"/><Map param=\"a\x8d\" cc=\"8\"/>"
+                             "<Map param=\"a\x8f\x90\x9d\" cc=\"9\"/></OrvalleMidiMappings>";
+    writeMappingsBytes (undefined, sizeof (undefined) - 1);
+    const Mappings expected { { juce::String::fromUTF8 ("a\xc2\x81"), 7 }, { juce::String::fromUTF8 ("a\xc2\x8d"), 8 },
+                              { juce::String::fromUTF8 ("a\xc2\x8f\xc2\x90\xc2\x9d"), 9 } };
+    auto processor = makeProcessor();
+    EXPECT_EQ (processor->parameterToController, expected);
+
+    processor->saveMidiMappings();
+    EXPECT_FALSE (mappingsFile().loadFileAsString().contains ("&#7;"));
+    EXPECT_EQ (makeProcessor()->parameterToController, expected);
 }
 
 TEST_F (MidiMappingTest, AParameterNamedTwiceIsDrivenByBothUntilTheNextSave)
@@ -368,8 +382,7 @@ TEST_F (MidiMappingTest, AFailedWriteKeepsTheMapsAndTheOldFile)
 
     EXPECT_EQ (mappingsFile().loadFileAsString(), before);
     EXPECT_EQ (processor->parameterToController, (Mappings { { "decay", 7 }, { "mix", 4 } }));
-    EXPECT_EQ (mappingsFile().getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false),
-               juce::Array<juce::File> { mappingsFile() })
+    EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (mappingsFile().getParentDirectory()).size(), 0)
         << "no temporary file left behind";
 }
 

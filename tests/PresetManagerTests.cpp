@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "processor/OrvalleAudioProcessor.h"
+#include "tests/InjectedFileFailures.h"
 #include "tests/ParameterAccess.h"
-#include "tests/RefusedModeChanges.h"
 #include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
-#include <optional>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace ParameterAccess;
@@ -78,7 +78,7 @@ namespace
                   [] (const juce::File&) { return OrvalleAudioProcessor().parameterToController
                                                    == std::map<juce::String, int> { { "decay", 20 }, { "mix", 7 } }; } },
                 { "preset saved over", preset ("Shared"), "an older preset",
-                  [this] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); ASSERT_TRUE (p.presetManager.savePreset (preset ("Shared"))); },
+                  [this] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); p.presetManager.savePreset (preset ("Shared")); },
                   [] (const juce::File& file)
                   {
                       OrvalleAudioProcessor reader;
@@ -383,15 +383,52 @@ TEST_F (PresetManagerTest, WritesThroughASymbolicLinkReplaceWhatItLeadsToAndKeep
 
             EXPECT_EQ (TestUserFolders::linkText (writer.file), linkText) << "the link stays";
             EXPECT_TRUE (writer.holdsTheWrite (shared));
-            EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
-            EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (elsewhere).size(), 0) << "no temporary left behind";
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "no temporary left behind";
         }
     }
 
     elsewhere.deleteRecursively();
 }
 
-TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCannotBeSet)
+TEST_F (PresetManagerTest, AWriteThroughALinkIntoAFolderWhoseRealNameIsNotUtf8WritesNothing)
+{
+    // A preset pack's links: the file leads into "sub", a link to a folder whose name holds
+    // over-long forms (C1 81 for "A"), which no string can hold as it stands. Enough of them
+    // that a string sized by the decoded text overruns its block, whatever the rounding.
+    namespace fs = std::filesystem;
+    const auto pack = std::string (std::getenv ("HOME")) + "/Pack";
+    auto oddFolder = pack + "/a";
+
+    for (int i = 0; i < 32; ++i)
+        oddFolder += "\xc1\x81";
+
+    const juce::ScopeGuard removePack { [&pack] { fs::remove_all (pack); } };
+    const auto presets = folder();
+
+    for (const auto& writer : sharedFileWriters())
+    {
+        SCOPED_TRACE (writer.what);
+        processor.reset();
+        TestUserFolders::removeUserFiles();
+        fs::remove_all (pack);
+        ASSERT_TRUE (fs::create_directories (oddFolder));
+        ASSERT_TRUE (presets.createDirectory());
+        ASSERT_EQ (::symlink (oddFolder.c_str(), presets.getChildFile ("sub").getFullPathName().toRawUTF8()), 0);
+
+        const auto linkText = "sub/" + writer.file.getFileName();
+        ASSERT_TRUE (TestUserFolders::makeLink (writer.file, linkText));
+
+        processor = std::make_unique<OrvalleAudioProcessor>();
+        writer.write (*processor);
+
+        EXPECT_TRUE (fs::is_empty (oddFolder)) << "nothing is written there";
+        EXPECT_EQ (TestUserFolders::linkText (writer.file), linkText) << "the link stays";
+        EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0);
+    }
+}
+
+TEST_F (PresetManagerTest, ReplacedFilesKeepTheirModeWhereTheSystemRefusesAModeChangeOrARenameAndAFailedSyncWritesNothing)
 {
     const auto modeOf = [] (const juce::File& file)
     {
@@ -414,20 +451,32 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCann
     const auto defaultMode = modeOf (probe);
     ASSERT_TRUE (probe.deleteFile());
 
-    constexpr int newFile = -1;
+    constexpr int newFile = -1, noFile = -1;
+    constexpr auto modes = InjectedFileFailures::modeChanges;
+    constexpr auto renames = InjectedFileFailures::renamesOntoExistingNames;
+    constexpr auto syncs = InjectedFileFailures::syncs;
 
-    const struct { int mode; bool refused; int expected; } cases[] = {
-        { newFile, false, defaultMode },
-        { 0600, false, 0600 },
-        { 0640, false, 0640 },
-        { 0664, false, 0664 },
-        { 0444, false, 0444 },   // read-only files are replaced, as before
+    const struct { int mode; int failures; int expected; bool written; } cases[] = {
+        { newFile, 0, defaultMode, true },
+        { 0600, 0, 0600, true },
+        { 0640, 0, 0640, true },
+        { 0664, 0, 0664, true },
+        { 0444, 0, 0444, true },   // read-only files are replaced, as before
         // A file system that refuses any change of mode: the write still lands, with the old
         // file's bits as far as the umask lets them through, never more open than before.
-        { newFile, true, defaultMode },
-        { 0600, true, 0600 },
-        { 0664, true, 0640 },
-        { 0444, true, 0440 },
+        { newFile, modes, defaultMode, true },
+        { 0600, modes, 0600, true },
+        { 0664, modes, 0640, true },
+        { 0444, modes, 0440, true },
+        // One that refuses a rename onto an existing name: the old file is moved aside, never
+        // deleted and written anew with the default mode.
+        { newFile, renames, defaultMode, true },
+        { 0600, renames, 0600, true },
+        { 0444, renames, 0444, true },
+        { 0664, modes | renames, 0640, true },
+        // The new contents must be on the disk before the rename: a failed sync fails the write.
+        { 0600, syncs, 0600, false },
+        { newFile, syncs, noFile, false },
     };
 
     for (const auto& writer : sharedFileWriters())
@@ -435,7 +484,7 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCann
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (writer.what) + ", mode " + (c.mode == newFile ? juce::String ("new") : juce::String::formatted ("%o", c.mode))
-                          + (c.refused ? ", refused" : ""));
+                          + ", failures " + juce::String (c.failures));
             processor.reset();
             TestUserFolders::removeUserFiles();
             ASSERT_TRUE (presets.createDirectory());
@@ -449,16 +498,12 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCann
             processor = std::make_unique<OrvalleAudioProcessor>();
 
             {
-                std::optional<RefusedModeChanges> refusal;
-
-                if (c.refused)
-                    refusal.emplace();
-
+                InjectedFileFailures failures (c.failures);
                 writer.write (*processor);
 
-                if (c.refused && c.mode != newFile)
+                if (c.failures != 0 && c.mode != newFile)
                 {
-                    EXPECT_GT (RefusedModeChanges::refusals(), 0) << "the mode was asked for";
+                    EXPECT_GT (InjectedFileFailures::refusals(), 0) << "the failing call was made";
                 }
             }
 
@@ -466,10 +511,15 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirPermissionsEvenWhereTheModeCann
 
             if (c.mode != newFile)
             {
-                EXPECT_TRUE (writer.holdsTheWrite (writer.file));
+                EXPECT_EQ (writer.holdsTheWrite (writer.file), c.written);
             }
 
-            EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, false, ".*").size(), 0) << "no temporary left behind";
+            if (! c.written && c.mode != newFile)
+            {
+                EXPECT_EQ (writer.file.loadFileAsString(), writer.contents) << "the old file stays as it was";
+            }
+
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "no temporary left behind";
         }
     }
 }

@@ -39,6 +39,15 @@ namespace TestUserFolders
         presetsFolder().getParentDirectory().getParentDirectory().deleteRecursively();
     }
 
+    // The hidden files in a folder that a write may have left behind: every one but the empty
+    // lock files that writers of shared files keep beside them.
+    inline juce::Array<juce::File> hiddenFilesLeftIn (const juce::File& folder)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, false, ".*");
+        files.removeIf ([] (const juce::File& file) { return file.getFileName().endsWith (".lock") && file.getSize() == 0; });
+        return files;
+    }
+
     inline bool runningAsRoot()   { return ::geteuid() == 0; }
 
     // A named pipe at the path: opening it for reading waits until something opens it for writing.

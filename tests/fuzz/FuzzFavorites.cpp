@@ -11,6 +11,19 @@
 namespace
 {
     juce::File presetsFolder;
+
+    // A line as the list holds it: trimmed of ASCII white space only, whatever the locale.
+    std::string_view trimmed (std::string_view line)
+    {
+        constexpr std::string_view blanks = " \t\n\v\f\r";
+        const auto first = line.find_first_not_of (blanks);
+        return first == std::string_view::npos ? std::string_view() : line.substr (first, line.find_last_not_of (blanks) - first + 1);
+    }
+
+    std::string_view bytesOf (const juce::String& text)
+    {
+        return text.toRawUTF8();
+    }
 }
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -50,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     for (const auto& entry : favorites.entries)
-        FuzzSupport::check (entry.isNotEmpty() && entry == entry.trim()
+        FuzzSupport::check (entry.isNotEmpty() && trimmed (bytesOf (entry)) == bytesOf (entry)
                              && ! entry.containsAnyOf ("\r\n"), "entries are trimmed single lines");
 
     for (const auto& favourite : favorites.getFavoriteFiles())
@@ -85,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             if (! StrictUtf8::isValid (line.data(), (int) line.size()))
                 continue;
 
-            const auto entry = juce::String::fromUTF8 (line.data(), (int) line.size()).trim();
+            const auto entry = trimmed (line);
 
-            if (entry.isNotEmpty())
-                FuzzSupport::check (writtenText.find (std::string (entry.toRawUTF8()) + "\r\n") != std::string_view::npos,
+            if (! entry.empty())
+                FuzzSupport::check (writtenText.find (std::string (entry) + "\r\n") != std::string_view::npos,
                                     "a UTF-8 line is written back as it was");
         }
     }
