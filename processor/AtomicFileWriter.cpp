@@ -190,7 +190,7 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
                 break;
         }
 
-        if (link.isEmpty() || followed == maximumLinks)
+        if (followed == maximumLinks)
             return {};
 
         path = link.startsWithChar ('/') ? link : folder + "/" + link;

@@ -8,26 +8,12 @@
 namespace
 {
     // Space, tab, line feed, vertical tab, form feed and carriage return. Only these are trimmed
-    // from a line: JUCE's own trim asks the locale, which in a host with a UTF-8 locale also takes
+    // from a line: JUCE's trim asks the locale, which in a host with a UTF-8 locale also takes
     // U+3000 and its kin, so one file would read differently in different hosts.
-    bool isAsciiWhitespace (juce::juce_wchar c)
-    {
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    }
-
     juce::String trimmedOfAsciiWhitespace (const juce::String& line)
     {
-        auto start = line.getCharPointer();
-
-        while (isAsciiWhitespace (*start))
-            ++start;
-
-        auto end = start.findTerminatingNull();
-
-        while (end > start && isAsciiWhitespace (*(end - 1)))
-            --end;
-
-        return juce::String (start, end);
+        constexpr auto blanks = " \t\n\v\f\r";
+        return line.trimCharactersAtStart (blanks).trimCharactersAtEnd (blanks);
     }
 
     // C0 and C1 controls and DEL: a line break among them would split the entry, and none has

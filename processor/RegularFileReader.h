@@ -21,9 +21,10 @@ struct RegularFileReader
     // The whole file as text. UTF-16 text is read by its byte-order mark. Other text is read line
     // by line: a line that is well-formed UTF-8 as it stands, byte for byte, any other line as
     // Windows-1252 (its five undefined bytes as the C1 controls of the same numbers), so one line
-    // in another encoding never changes how the rest reads, and the text is always well-formed. A UTF-8 byte-order mark opening the file is dropped. Text
-    // holding a NUL character, or bytes that JUCE would decode to one, is unreadable: the decoded
-    // string would end there and lose the rest of the file.
+    // in another encoding never changes how the rest reads, and the text is always well-formed.
+    // A UTF-8 byte-order mark opening the file is dropped. Text holding a NUL character, or bytes
+    // that JUCE would decode to one, is unreadable: the decoded string would end there and lose
+    // the rest of the file.
     static Outcome readText (const juce::File& file, juce::String& text);
 
     // True when the path leads (through any links) to a regular file. For files that JUCE's own

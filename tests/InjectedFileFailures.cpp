@@ -30,7 +30,6 @@ extern "C" int __real_chmod (const char* path, mode_t mode);
 extern "C" int __real_fchmod (int descriptor, mode_t mode);
 extern "C" int __real_rename (const char* from, const char* to);
 extern "C" int __real_fsync (int descriptor);
-extern "C" int __real_fdatasync (int descriptor);
 
 extern "C" int __wrap_chmod (const char* path, mode_t mode)
 {
@@ -50,11 +49,6 @@ extern "C" int __wrap_rename (const char* from, const char* to)
 extern "C" int __wrap_fsync (int descriptor)
 {
     return refuse (InjectedFileFailures::syncs, EIO) ? -1 : __real_fsync (descriptor);
-}
-
-extern "C" int __wrap_fdatasync (int descriptor)
-{
-    return refuse (InjectedFileFailures::syncs, EIO) ? -1 : __real_fdatasync (descriptor);
 }
 
 InjectedFileFailures::InjectedFileFailures (int kinds)

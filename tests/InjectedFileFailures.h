@@ -15,7 +15,7 @@ struct InjectedFileFailures
         // the POSIX rename extension answer through sshfs.
         renamesOntoExistingNames = 2,
 
-        // fsync and fdatasync: "Input/output error".
+        // fsync: "Input/output error".
         syncs = 4
     };
 
