@@ -253,8 +253,10 @@ void ModernPresetSelector::ModernPresetMenu::mouseDown (const juce::MouseEvent& 
 
     if (x > getWidth() - 45 && favorites != nullptr && fileThere)
     {
+        // The row shows what the list holds after the click: a preset the list cannot hold
+        // stays unmarked.
         favorites->toggleFavorite (file);
-        row.isFavorite = ! row.isFavorite;
+        row.isFavorite = favorites->isFavorite (file);
         rebuildFavoritesCategory();
 
         if (juce::isPositiveAndBelow (selectedCategory, (int) categories.size())

@@ -1,6 +1,7 @@
 #include "processor/AtomicFileWriter.h"
 
 #include "processor/ScopedFileDescriptor.h"
+#include "processor/SetAsideCopies.h"
 #include "processor/StrictUtf8.h"
 
 #include <cerrno>
@@ -90,19 +91,46 @@ namespace
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
     }
 
-    // A hidden name beside the target that nothing holds yet, for the old file while the new one
-    // is moved into its place.
-    juce::File nameForOldFile (const juce::File& target)
+    // The hidden file a write fills before it takes the target's place, named
+    // ".<name>.<hex digits>.tmp": never a name the preset browser lists, nor one that a link
+    // can stand in (it is created only where nothing is). Removed at the end of the write
+    // unless it was moved into place.
+    struct Temporary
     {
-        for (;;)
+        Temporary() = default;
+
+        ~Temporary()
         {
-            const auto aside = target.getSiblingFile ("." + target.getFileName() + "."
-                                                       + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                                                       + ".old");
-            if (! isThere (aside))
-                return aside;
+            if (file != juce::File() && ! moved)
+                ::unlink (file.getFullPathName().toRawUTF8());
         }
-    }
+
+        // The new file's descriptor, or -1 when none can be made.
+        int create (const juce::File& target, mode_t mode)
+        {
+            for (int attempt = 0; attempt < 100; ++attempt)
+            {
+                const auto name = AtomicFileWriter::hiddenSibling (target, ".tmp");
+                const auto descriptor = ::open (name.getFullPathName().toRawUTF8(),
+                                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                if (descriptor >= 0)
+                {
+                    file = name;
+                    return descriptor;
+                }
+
+                if (errno != EEXIST)
+                    return -1;
+            }
+
+            return -1;
+        }
+
+        juce::File file;
+        bool moved = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Temporary)
+    };
 
     // Moves the complete new file over the target. Where the system refuses a rename onto an
     // existing name, the old file is moved aside first and removed only once the new one is in
@@ -119,7 +147,7 @@ namespace
         if (! isThere (target))
             return false;
 
-        const auto aside = nameForOldFile (target).getFullPathName().toStdString();
+        const auto aside = SetAsideCopies::unusedNameFor (target).getFullPathName().toStdString();
 
         if (::rename (to.c_str(), aside.c_str()) != 0)
             return false;
@@ -197,12 +225,23 @@ juce::File AtomicFileWriter::resolveLinks (const juce::File& target)
     }
 }
 
+juce::File AtomicFileWriter::hiddenSibling (const juce::File& file, const juce::String& suffix)
+{
+    const auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+    return file.getSiblingFile ("." + file.getFileName() + "." + digits + suffix);
+}
+
 bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const void* data, size_t numBytes)
 {
     const auto target = resolveLinks (linkOrTarget);
 
     if (target.getFullPathName().isEmpty() || target.isDirectory()
          || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    // A copy of the old file that an interrupted replace left aside goes back first, so that
+    // this write replaces it as it would have replaced the file.
+    if (! SetAsideCopies::putBack (target))
         return false;
 
     // A file that is replaced keeps its permissions, so a private file stays private. The
@@ -213,12 +252,10 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     const auto replacing = ::stat (target.getFullPathName().toRawUTF8(), &replaced) == 0;
     const mode_t creationMode = replacing ? (replaced.st_mode & 0777) : 0644;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
     // Written through the descriptor that created it, so even a file without write permission
     // for its owner is written, and every short or failed write is seen.
-    ScopedFileDescriptor out (::open (temporary.getFile().getFullPathName().toRawUTF8(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, creationMode));
+    Temporary temporary;
+    ScopedFileDescriptor out (temporary.create (target, creationMode));
 
     if (! out.isOpen() || ! writeAll (out.get(), data, numBytes))
         return false;
@@ -234,7 +271,8 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
     if (::fsync (out.get()) != 0 || ! out.close())
         return false;
 
-    return moveIntoPlace (temporary.getFile(), target);
+    temporary.moved = moveIntoPlace (temporary.file, target);
+    return temporary.moved;
 }
 
 bool AtomicFileWriter::replaceWithText (const juce::File& target, const juce::String& text)

@@ -2,10 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-// Replaces a file's whole contents through a temporary file in the same folder that is renamed
-// over the target only once every byte is written and synced to the disk, so a failed write (no
-// space, no permission, a name too long for the temporary) leaves the old file exactly as it was,
-// and a crash of the machine never leaves a renamed file without its contents.
+// Replaces a file's whole contents through a hidden temporary file in the same folder
+// (".<name>.<hex digits>.tmp") that is renamed over the target only once every byte is written
+// and synced to the disk, so a failed write (no space, no permission, a name too long for the
+// temporary) leaves the old file exactly as it was, and a crash of the machine never leaves a
+// renamed file without its contents. No temporary is named like the file it stands in for, so a
+// temporary left by a crash is never taken for a preset.
 //
 // A target that is a symbolic link keeps its link: the write replaces the file the link leads to
 // (in that file's folder), so a file shared through a link elsewhere stays shared. A file that is
@@ -13,8 +15,9 @@
 // any change of mode, the write still happens, and the file gets the old one's permission bits as
 // far as the umask lets them through: never more open than it was. Where it refuses to rename
 // onto an existing name (SFTP servers without the POSIX rename extension), the old file is moved
-// aside under a hidden name, the new one is moved into place and only then is the old one
-// removed; the old one is moved back if the new one cannot be put in place.
+// aside under a hidden name (see SetAsideCopies), the new one is moved into place and only then
+// is the old one removed; the old one is moved back if the new one cannot be put in place. A copy
+// left aside that way by an interrupted replace is put back before the next write of the file.
 //
 // juce::File::replaceWithData and replaceWithText ignore a failed or short write and would move a
 // truncated temporary over the old file; replaceWithData also deletes the file for empty data,
@@ -30,6 +33,9 @@ struct AtomicFileWriter
     // a chain that never ends, a link into a folder that is not there, or a real path or link
     // text that is not well-formed UTF-8 (no juce::String holds such bytes as they stand).
     static juce::File resolveLinks (const juce::File& target);
+
+    // A random hidden name beside the file: ".<name>.<eight hex digits><suffix>".
+    static juce::File hiddenSibling (const juce::File& file, const juce::String& suffix);
 
     // Writes the string's UTF-8 bytes as they are, without a byte-order mark.
     static bool replaceWithText (const juce::File& target, const juce::String& text);

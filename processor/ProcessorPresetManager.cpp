@@ -3,6 +3,7 @@
 #include "processor/AtomicFileWriter.h"
 #include "processor/OrvalleAudioProcessor.h"
 #include "processor/RegularFileReader.h"
+#include "processor/SetAsideCopies.h"
 #include "processor/StrictUtf8.h"
 
 #include <limits>
@@ -160,7 +161,9 @@ juce::File ProcessorPresetManager::getLastPresetFile() const
 
 bool ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)
 {
-    if (presetFile.getFullPathName().isNotEmpty() && presetFile.exists())
+    // A preset whose replace was cut short lies in a copy beside its place, which loads as it.
+    if (presetFile.getFullPathName().isNotEmpty()
+         && (presetFile.exists() || SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (presetFile)) != juce::File()))
         return loadPresetFromFile (presetFile);
 
     ChooserRequest request;

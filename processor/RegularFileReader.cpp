@@ -1,6 +1,8 @@
 #include "processor/RegularFileReader.h"
 
+#include "processor/AtomicFileWriter.h"
 #include "processor/ScopedFileDescriptor.h"
+#include "processor/SetAsideCopies.h"
 #include "processor/StrictUtf8.h"
 
 #include <cerrno>
@@ -107,58 +109,74 @@ namespace
 
         return true;
     }
+
+    // The regular file at the path, read whole. A link at the path is followed unless it must
+    // not be.
+    Outcome readRegularFile (const juce::File& file, bool followLinks, juce::MemoryBlock& contents)
+    {
+        const auto path = file.getFullPathName();
+
+        if (path.isEmpty())
+            return Outcome::missing;
+
+        // Looked at before it is opened: opening some devices does something by itself.
+        struct stat info {};
+
+        if ((followLinks ? ::stat (path.toRawUTF8(), &info) : ::lstat (path.toRawUTF8(), &info)) != 0)
+            return outcomeOfFailedLookUp (errno);
+
+        if (! S_ISREG (info.st_mode))
+            return Outcome::unreadable;
+
+        // Opened without waiting and checked again, in case something else took the file's place
+        // since: opening a named pipe for reading would otherwise wait for a writer.
+        const ScopedFileDescriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                                              | (followLinks ? 0 : O_NOFOLLOW)));
+
+        if (! in.isOpen())
+            return outcomeOfFailedLookUp (errno);
+
+        if (::fstat (in.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+            return Outcome::unreadable;
+
+        juce::MemoryOutputStream bytes (contents, false);
+        bytes.preallocate ((size_t) juce::jmax ((off_t) 0, info.st_size));
+        char buffer[16384];
+
+        for (;;)
+        {
+            const auto count = ::read (in.get(), buffer, sizeof (buffer));
+
+            if (count == 0)
+                break;
+
+            if (count < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return Outcome::unreadable;
+            }
+
+            bytes.write (buffer, (size_t) count);
+        }
+
+        bytes.flush();
+        return Outcome::read;
+    }
 }
 
 RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file, juce::MemoryBlock& contents)
 {
-    const auto path = file.getFullPathName();
+    const auto outcome = readRegularFile (file, true, contents);
 
-    if (path.isEmpty())
-        return Outcome::missing;
+    if (outcome != Outcome::missing)
+        return outcome;
 
-    // Looked at before it is opened: opening some devices does something by itself.
-    struct stat info {};
-
-    if (::stat (path.toRawUTF8(), &info) != 0)
-        return outcomeOfFailedLookUp (errno);
-
-    if (! S_ISREG (info.st_mode))
-        return Outcome::unreadable;
-
-    // Opened without waiting and checked again, in case something else took the file's place
-    // since: opening a named pipe for reading would otherwise wait for a writer.
-    const ScopedFileDescriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-
-    if (! in.isOpen())
-        return outcomeOfFailedLookUp (errno);
-
-    if (::fstat (in.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return Outcome::unreadable;
-
-    juce::MemoryOutputStream bytes (contents, false);
-    bytes.preallocate ((size_t) juce::jmax ((off_t) 0, info.st_size));
-    char buffer[16384];
-
-    for (;;)
-    {
-        const auto count = ::read (in.get(), buffer, sizeof (buffer));
-
-        if (count == 0)
-            break;
-
-        if (count < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return Outcome::unreadable;
-        }
-
-        bytes.write (buffer, (size_t) count);
-    }
-
-    bytes.flush();
-    return Outcome::read;
+    // A replace that was cut short between moving the old file aside and moving the new one in
+    // left the file's last contents in a copy beside it: that copy is the file.
+    const auto copy = SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (file));
+    return copy == juce::File() ? outcome : readRegularFile (copy, false, contents);
 }
 
 RegularFileReader::Outcome RegularFileReader::readText (const juce::File& file, juce::String& text)

@@ -16,6 +16,8 @@ struct RegularFileReader
         read
     };
 
+    // The whole file. Where it is missing and a replace cut short left its last contents aside
+    // beside it (see SetAsideCopies), the newest such copy is read in its place.
     static Outcome readWhole (const juce::File& file, juce::MemoryBlock& contents);
 
     // The whole file as text. UTF-16 text is read by its byte-order mark. Other text is read line

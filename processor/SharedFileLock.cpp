@@ -10,25 +10,50 @@
 
 namespace
 {
-    // Opens the lock file, making it if it is not there yet; -1 when it cannot be opened or is
-    // no regular file. Opened for reading only, which is all a flock needs, and without waiting,
-    // so a named pipe in its place never holds the caller.
+    // Opens the lock file, making it if it is not there yet; -1 when it cannot be opened or
+    // something else stands in its place. The lock file is the plug-in's own: it is never
+    // reached through a link (one placed there would have it create or lock a file wherever the
+    // link leads), and what stands in its place is looked at before it is opened, since opening
+    // a device can do something by itself. Opened for reading only, which is all a flock needs,
+    // and without waiting, so a named pipe that takes its place meanwhile never holds the caller.
     int openLockFile (const juce::File& lockFile)
     {
         if (lockFile == juce::File())
             return -1;
 
         const auto path = lockFile.getFullPathName().toStdString();
-        const auto flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        auto descriptor = ::open (path.c_str(), flags | O_CREAT, 0644);
+        const auto flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+        struct stat before {};
+        auto lookedAt = ::lstat (path.c_str(), &before) == 0;
+        auto descriptor = -1;
 
-        // A folder that may not be written can still hold a lock file made by someone else.
-        if (descriptor < 0)
+        if (lookedAt)
+        {
+            if (! S_ISREG (before.st_mode))
+                return -1;
+
             descriptor = ::open (path.c_str(), flags);
+        }
+        else if (errno == ENOENT)
+        {
+            // Made only where nothing is; where another writer made it meanwhile, that one is
+            // opened, once it is known to be a regular file.
+            descriptor = ::open (path.c_str(), flags | O_CREAT | O_EXCL, 0644);
 
-        struct stat info {};
+            if (descriptor < 0 && errno == EEXIST)
+            {
+                lookedAt = ::lstat (path.c_str(), &before) == 0;
 
-        if (descriptor >= 0 && (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode)))
+                if (lookedAt && S_ISREG (before.st_mode))
+                    descriptor = ::open (path.c_str(), flags);
+            }
+        }
+
+        // Still the regular file that was looked at: nothing took its place in between.
+        struct stat opened {};
+
+        if (descriptor >= 0 && (::fstat (descriptor, &opened) != 0 || ! S_ISREG (opened.st_mode)
+                                 || (lookedAt && (opened.st_ino != before.st_ino || opened.st_dev != before.st_dev))))
         {
             ScopedFileDescriptor notALockFile (descriptor);
             return -1;

@@ -13,7 +13,9 @@
 // lead to): "Favorites.txt" is locked through ".Favorites.txt.lock". The system drops it when the
 // process that holds it ends, however it ends. The wait for it is bounded: after a few seconds,
 // or where no lock can be taken (a read-only folder, a file system without locks), the caller
-// goes ahead unlocked, as a lone writer would.
+// goes ahead unlocked, as a lone writer would. So it does where anything but a regular file
+// stands in the lock file's place (a link, a folder, a named pipe, a device): the lock file is
+// never reached through a link, and nothing else is opened in its stead.
 class SharedFileLock
 {
 public:

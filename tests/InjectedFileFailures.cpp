@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
 {
     std::atomic<int> failing { 0 };
     std::atomic<int> refused { 0 };
+    std::atomic<bool> connectionLost { false };
 
     bool refuse (int kind, int error)
     {
@@ -43,7 +46,24 @@ extern "C" int __wrap_fchmod (int descriptor, mode_t mode)
 
 extern "C" int __wrap_rename (const char* from, const char* to)
 {
-    return isThere (to) && refuse (InjectedFileFailures::renamesOntoExistingNames, EPERM) ? -1 : __real_rename (from, to);
+    if ((failing & InjectedFileFailures::killedAtRename) != 0)
+        ::raise (SIGKILL);
+
+    if (connectionLost && refuse (InjectedFileFailures::connectionLostAfterASetAside, ENOTCONN))
+        return -1;
+
+    if (isThere (to) && (refuse (InjectedFileFailures::renamesOntoExistingNames, EPERM)
+                          || refuse (InjectedFileFailures::connectionLostAfterASetAside, EPERM)))
+        return -1;
+
+    const auto result = __real_rename (from, to);
+    const auto length = std::strlen (to);
+
+    if (result == 0 && (failing & InjectedFileFailures::connectionLostAfterASetAside) != 0
+         && length > 4 && std::strcmp (to + length - 4, ".old") == 0)
+        connectionLost = true;
+
+    return result;
 }
 
 extern "C" int __wrap_fsync (int descriptor)
@@ -54,6 +74,7 @@ extern "C" int __wrap_fsync (int descriptor)
 InjectedFileFailures::InjectedFileFailures (int kinds)
 {
     refused = 0;
+    connectionLost = false;
     failing = kinds;
 }
 

@@ -16,7 +16,17 @@ struct InjectedFileFailures
         renamesOntoExistingNames = 2,
 
         // fsync: "Input/output error".
-        syncs = 4
+        syncs = 4,
+
+        // A network mount that goes away just after a replace moved the old file aside: renames
+        // onto existing names are refused as above, and once a rename has moved a file to a
+        // hidden ".old" name, every later rename fails with "Transport endpoint is not
+        // connected".
+        connectionLostAfterASetAside = 8,
+
+        // The process is killed (SIGKILL) at its first rename, as a host that crashes or is
+        // killed mid-save: only for a forked child.
+        killedAtRename = 16
     };
 
     explicit InjectedFileFailures (int kinds);

@@ -252,6 +252,53 @@ TEST_F (PresetMenu, RowsChooseOrToggleTheirHeart)
     TestUserFolders::removeUserFiles();
 }
 
+TEST_F (PresetMenu, ARowsHeartShowsWhatTheFavouritesHoldAfterTheClick)
+{
+    TestUserFolders::removeUserFiles();
+    const auto folder = TestUserFolders::presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    FavoritesManager favorites (folder);
+    selector.onMenuCreated = [this, &favorites] { selector.menu->favorites = &favorites; };
+
+    // A path that a line of the favourites cannot hold as it is is never marked.
+    const struct { const char* file; bool marked; } rows[] = {
+        { " Init.orp", false },
+        { "0Init.orp", true },
+    };
+
+    PresetCategory user;
+    user.name = "User";
+
+    for (const auto& row : rows)
+    {
+        const auto file = folder.getChildFile (row.file);
+        ASSERT_TRUE (file.replaceWithText ("x"));
+        user.presetNames.add (file.getFileNameWithoutExtension());
+        user.presetFiles.push_back (file);
+        user.presetIndices.push_back ((int) user.presetIndices.size());
+    }
+
+    open ({ user });
+    const auto favouritesFile = folder.getChildFile ("Favorites.txt");
+
+    for (size_t r = 0; r < std::size (rows); ++r)
+    {
+        SCOPED_TRACE (rows[r].file);
+        const auto before = favouritesFile.loadFileAsString();
+        clickMenu (470, menu().gridBottom + 10 + 32 * (int) r);
+
+        EXPECT_EQ (menu().rows[r].isFavorite, rows[r].marked);
+        EXPECT_EQ (favorites.isFavorite (user.presetFiles[r]), rows[r].marked);
+        EXPECT_EQ (favouritesFile.loadFileAsString() != before, rows[r].marked) << "the file changes only for a mark";
+    }
+
+    EXPECT_EQ (favouritesFile.loadFileAsString(), "0Init.orp\r\n");
+
+    selector.closeMenu();
+    TestUserFolders::removeUserFiles();
+}
+
 //==============================================================================
 TEST (PresetBrowserPictures, BarAndOpenMenu)
 {

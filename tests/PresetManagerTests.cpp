@@ -6,7 +6,9 @@
 #include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 using namespace ParameterAccess;
@@ -520,6 +522,161 @@ TEST_F (PresetManagerTest, ReplacedFilesKeepTheirModeWhereTheSystemRefusesAModeC
             }
 
             EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "no temporary left behind";
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, AHostKilledMidSaveLeavesNoFileThatLooksLikeAPreset)
+{
+    const auto presetFilesUnder = [] (const juce::File& folder)
+    {
+        auto files = folder.findChildFiles (juce::File::findFiles, true, "*.orp");
+        files.sort();
+        return files;
+    };
+
+    ASSERT_TRUE (manager().savePreset (preset ("a")));
+    ASSERT_TRUE (folder().getChildFile ("Pads").createDirectory());
+    ASSERT_TRUE (manager().savePreset (folder().getChildFile ("Pads").getChildFile ("b.orp")));
+    ASSERT_TRUE (manager().savePreset (preset ("c")));
+    const auto presets = presetFilesUnder (folder());
+    ASSERT_EQ (presets.size(), 3);
+
+    juce::MemoryBlock oldContents;
+    ASSERT_TRUE (preset ("c").loadFileAsData (oldContents));
+
+    const struct { const char* what; juce::File file; } saves[] = {
+        { "saved over", preset ("c") },
+        { "new", preset ("d") },
+        { "new, in a category", folder().getChildFile ("Pads").getChildFile ("e.orp") },
+    };
+
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE (save.what);
+        setRaw (*processor, "decay", 61.0f);
+
+        // A host that dies between writing the new file and renaming it into place.
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            const InjectedFileFailures killed (InjectedFileFailures::killedAtRename);
+            manager().savePreset (save.file);
+            ::_exit (0);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << "the save reached its rename";
+
+        EXPECT_EQ (presetFilesUnder (folder()), presets) << "every .orp file is a preset the user made";
+        EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (save.file.getParentDirectory()).size(), 1) << "the temporary stays, named otherwise";
+
+        for (const auto& left : TestUserFolders::hiddenFilesLeftIn (save.file.getParentDirectory()))
+            ASSERT_TRUE (left.deleteFile());
+    }
+
+    juce::MemoryBlock contents;
+    EXPECT_TRUE (preset ("c").loadFileAsData (contents));
+    EXPECT_EQ (contents, oldContents);
+}
+
+TEST_F (PresetManagerTest, AReplaceStrandedBetweenItsRenamesIsReadFromItsCopyAndPutBackByTheNextWrite)
+{
+    const auto presetWith = [] (float decay)
+    {
+        OrvalleAudioProcessor source;
+        setRaw (source, "decay", decay);
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        return block;
+    };
+
+    const auto bytesOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
+
+    const auto mappingsOf = [] (const OrvalleAudioProcessor& p)
+    {
+        const juce::ScopedLock lock (p.midiMappingLock);
+        return p.parameterToController;
+    };
+
+    using Mappings = std::map<juce::String, int>;
+    const auto presets = folder();
+    const auto shared = preset ("Shared"), room = preset ("Room");
+
+    // Each writer: the file as it was (and an older copy set aside even earlier), whether a new
+    // instance reads the file as it was, its change, and whether the file holds both.
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        juce::MemoryBlock contents, olderContents;
+        std::function<bool (OrvalleAudioProcessor&)> readsTheFileAsItWas;
+        std::function<void (OrvalleAudioProcessor&)> write;
+        std::function<bool()> holdsBoth;
+    } writers[] = {
+        { "favourites", presets.getChildFile ("Favorites.txt"),
+          bytesOf ("Plate.orp\r\n"), bytesOf ("Older.orp\r\n"),
+          [] (OrvalleAudioProcessor& p) { return p.presetManager.favorites->entries == juce::StringArray ("Plate.orp"); },
+          [room] (OrvalleAudioProcessor& p) { p.presetManager.favorites->toggleFavorite (room); },
+          [presets] { return presets.getChildFile ("Favorites.txt").loadFileAsString() == "Plate.orp\r\nRoom.orp\r\n"; } },
+        { "mappings", OrvalleAudioProcessor::getMidiMappingsFile(),
+          bytesOf ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>"),
+          bytesOf ("<OrvalleMidiMappings><Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>"),
+          [mappingsOf] (OrvalleAudioProcessor& p) { return mappingsOf (p) == Mappings { { "mix", 7 } }; },
+          [] (OrvalleAudioProcessor& p) { p.applyLearnedController ("decay", {}, 20); },
+          [mappingsOf] { return mappingsOf (OrvalleAudioProcessor()) == Mappings { { "decay", 20 }, { "mix", 7 } }; } },
+        { "preset saved over", shared, presetWith (33.0f), presetWith (11.0f),
+          [shared] (OrvalleAudioProcessor& p) { return p.presetManager.loadPresetFromFile (shared) && rawValue (p, "decay") == 33.0f; },
+          [shared] (OrvalleAudioProcessor& p) { setRaw (p, "decay", 61.0f); p.presetManager.savePreset (shared); },
+          [shared]
+          {
+              OrvalleAudioProcessor reader;
+              return reader.presetManager.loadPresetFromFile (shared) && rawValue (reader, "decay") == 61.0f;
+          } },
+    };
+
+    for (const auto& writer : writers)
+    {
+        for (const auto olderCopy : { false, true })
+        {
+            SCOPED_TRACE (juce::String (writer.what) + (olderCopy ? ", with an older copy aside too" : ""));
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+            ASSERT_TRUE (presets.createDirectory());
+            ASSERT_TRUE (writer.file.replaceWithData (writer.contents.getData(), writer.contents.getSize()));
+
+            // The server refuses the rename onto the file, so the old file is moved aside; then
+            // the connection drops and neither file can be moved any more.
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            {
+                const InjectedFileFailures lost (InjectedFileFailures::connectionLostAfterASetAside);
+                writer.write (*processor);
+            }
+
+            auto aside = TestUserFolders::hiddenFilesLeftIn (presets);
+            ASSERT_FALSE (writer.file.exists());
+            ASSERT_EQ (aside.size(), 1);
+            ASSERT_TRUE (aside[0].getFileName().startsWith ("." + writer.file.getFileName() + "."));
+            ASSERT_TRUE (aside[0].getFileName().endsWith (".old"));
+
+            if (olderCopy)
+            {
+                const auto older = presets.getChildFile ("." + writer.file.getFileName() + ".00000001.old");
+                ASSERT_TRUE (older.replaceWithData (writer.olderContents.getData(), writer.olderContents.getSize()));
+                ASSERT_TRUE (older.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+            }
+
+            // A new instance, once the mount is back, reads the newest copy as the file, and its
+            // change goes on top of what that copy holds.
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            EXPECT_TRUE (writer.readsTheFileAsItWas (*processor));
+            writer.write (*processor);
+
+            EXPECT_TRUE (writer.holdsBoth());
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "nothing stays aside";
         }
     }
 }

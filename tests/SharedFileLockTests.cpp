@@ -7,6 +7,9 @@
 #include "tests/TestUserFolders.h"
 
 #include <csignal>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -102,21 +105,45 @@ TEST_F (SharedFileLockTest, AChangeMadeWhileAnotherProcessChangesTheFileGoesOnTo
     }
 }
 
-TEST_F (SharedFileLockTest, ALockWhoseHolderDiedOrThatCannotBeTakenNeverStopsTheNextWriter)
+TEST_F (SharedFileLockTest, ALockWhoseHolderDiedOrThatCannotBeUsedNeverStopsTheNextWriterNorOpensWhatStandsInItsPlace)
 {
-    const auto favourites = folder.getChildFile ("Favorites.txt");
-    const auto lockFile = SharedFileLock::lockFileFor (favourites);
-    const auto lockPath = lockFile.getFullPathName().toStdString();
+    // Tells whether anything opened what a path leads to since the watch began.
+    struct OpenWatch
+    {
+        explicit OpenWatch (const juce::File& path)
+            : descriptor (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        {
+            watching = descriptor >= 0 && ::inotify_add_watch (descriptor, path.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
+        }
+
+        ~OpenWatch()   { ::close (descriptor); }
+
+        bool sawAnOpen() const
+        {
+            alignas (inotify_event) char events[4096];
+            return ::read (descriptor, events, sizeof (events)) > 0;
+        }
+
+        const int descriptor;
+        bool watching = false;
+    };
+
+    const auto elsewhere = folder.getParentDirectory().getChildFile ("elsewhere");
+    const auto someonesFile = elsewhere.getChildFile ("notes.txt");
 
     const struct
     {
         const char* what;
-        std::function<void()> make;
+        std::function<void (const juce::File& lockFile)> make;
         bool lockTaken;
+        juce::File mustNotBeOpened;    // what stands in the lock file's place, or where a link leads
+        juce::File mustNotBeMade;
+        bool onlyAsRoot = false;
     } conditions[] = {
-        { "a holder that was killed", [&]
+        { "a holder that was killed", [&] (const juce::File& lockFile)
           {
               // A process of its own, which takes the lock and is killed while it holds it.
+              const auto lockPath = lockFile.getFullPathName().toStdString();
               int ready[2];
               ASSERT_EQ (::pipe (ready), 0);
               const auto child = ::fork();
@@ -139,22 +166,99 @@ TEST_F (SharedFileLockTest, ALockWhoseHolderDiedOrThatCannotBeTakenNeverStopsThe
               ::close (ready[0]);
               ::kill (child, SIGKILL);
               ::waitpid (child, nullptr, 0);
-          }, true },
-        { "a folder in the lock file's place",      [&] { ASSERT_TRUE (lockFile.createDirectory()); }, false },
-        { "a named pipe in the lock file's place",  [&] { ASSERT_TRUE (TestUserFolders::makeNamedPipe (lockFile)); }, false },
+          }, true, {}, {} },
+        { "a folder in the lock file's place", [] (const juce::File& lockFile) { ASSERT_TRUE (lockFile.createDirectory()); },
+          false, {}, {} },
+        { "a named pipe in the lock file's place", [] (const juce::File& lockFile) { ASSERT_TRUE (TestUserFolders::makeNamedPipe (lockFile)); },
+          false, {}, {} },
+        // A preset pack can hold a link under the lock file's name: nothing is made or locked
+        // where it leads.
+        { "a link in the lock file's place to someone's file", [&] (const juce::File& lockFile)
+          {
+              ASSERT_TRUE (elsewhere.createDirectory());
+              ASSERT_TRUE (someonesFile.replaceWithText ("keep"));
+              ASSERT_TRUE (TestUserFolders::makeLink (lockFile, someonesFile.getFullPathName()));
+          }, false, someonesFile, {} },
+        { "a link in the lock file's place to where nothing is", [&] (const juce::File& lockFile)
+          {
+              ASSERT_TRUE (elsewhere.createDirectory());
+              ASSERT_TRUE (TestUserFolders::makeLink (lockFile, "../elsewhere/made"));
+          }, false, {}, elsewhere.getChildFile ("made") },
+        { "a device in the lock file's place", [] (const juce::File& lockFile)
+          {
+              // The null device's numbers. Only root may make a device: for others the case is left out.
+              ::mknod (lockFile.getFullPathName().toRawUTF8(), S_IFCHR | 0644, ::makedev (1, 3));
+          }, false, {}, {}, true },
+    };
+
+    // Each shared file's change, from no file at all, and whether the file holds it.
+    std::unique_ptr<OrvalleAudioProcessor> processor;
+    const auto favourites = folder.getChildFile ("Favorites.txt");
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        std::function<void()> change;
+        std::function<bool()> landed;
+    } writers[] = {
+        { "a heart", favourites,
+          [&] { processor->presetManager.favorites->toggleFavorite (folder.getChildFile ("Room.orp")); },
+          [&] { return favourites.loadFileAsString() == "Room.orp\r\n"; } },
+        { "a learn", OrvalleAudioProcessor::getMidiMappingsFile(),
+          [&] { processor->applyLearnedController ("decay", {}, 20); },
+          [] { return OrvalleAudioProcessor().parameterToController == std::map<juce::String, int> { { "decay", 20 } }; } },
     };
 
     for (const auto& condition : conditions)
     {
-        SCOPED_TRACE (condition.what);
-        TearDown();
-        SetUp();
-        condition.make();
+        for (const auto& writer : writers)
+        {
+            SCOPED_TRACE (juce::String (condition.what) + ", " + writer.what);
+            processor.reset();
+            TearDown();
+            SetUp();
 
-        EXPECT_EQ (SharedFileLock (favourites).isHeld(), condition.lockTaken);
+            const auto lockFile = SharedFileLock::lockFileFor (writer.file);
+            condition.make (lockFile);
+            ASSERT_FALSE (HasFatalFailure());
 
-        FavoritesManager favorites (folder);
-        favorites.toggleFavorite (folder.getChildFile ("Room.orp"));
-        EXPECT_EQ (favourites.loadFileAsString(), "Room.orp\r\n");
+            if (condition.onlyAsRoot && ! TestUserFolders::runningAsRoot())
+                continue;
+
+            ASSERT_NE (TestUserFolders::PathSnapshot (lockFile).kind, 0u);
+
+            // What stands in the lock file's place (not a link, which the watch would follow),
+            // and what a link there leads to, must never be opened.
+            struct stat inPlace {};
+            const auto hasStandIn = ! condition.lockTaken && ::lstat (lockFile.getFullPathName().toRawUTF8(), &inPlace) == 0
+                                     && ! S_ISLNK (inPlace.st_mode);
+            const juce::File nothing ("/nonexistent");
+            const OpenWatch standIn (hasStandIn ? lockFile : nothing);
+            const OpenWatch target (condition.mustNotBeOpened != juce::File() ? condition.mustNotBeOpened : nothing);
+            ASSERT_EQ (standIn.watching, hasStandIn);
+            ASSERT_EQ (target.watching, condition.mustNotBeOpened != juce::File());
+
+            EXPECT_EQ (SharedFileLock (writer.file).isHeld(), condition.lockTaken);
+
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            writer.change();
+            EXPECT_TRUE (writer.landed()) << "the change lands in the file";
+
+            EXPECT_FALSE (standIn.sawAnOpen()) << "what stands in the lock file's place is never opened";
+            EXPECT_FALSE (target.sawAnOpen()) << "nothing a link leads to is opened";
+
+            if (condition.mustNotBeOpened != juce::File())
+            {
+                EXPECT_EQ (condition.mustNotBeOpened.loadFileAsString(), "keep");
+            }
+
+            if (condition.mustNotBeMade != juce::File())
+            {
+                EXPECT_EQ (TestUserFolders::PathSnapshot (condition.mustNotBeMade).kind, 0u) << "nothing is made where a link leads";
+            }
+        }
     }
+
+    processor.reset();
 }
