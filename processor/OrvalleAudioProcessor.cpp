@@ -3,6 +3,7 @@
 #include "editor/OrvalleAudioProcessorEditor.h"
 #include "processor/AtomicFileWriter.h"
 #include "processor/RegularFileReader.h"
+#include "processor/ReverbTailEstimate.h"
 #include "processor/SharedFileLock.h"
 #include "processor/StrictUtf8.h"
 #include "processor/XmlDepthGuard.h"
@@ -236,6 +237,7 @@ void OrvalleAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     if (rateChanged || maximumExpectedSamplesPerBlock != preparedBlockSize)
     {
         reverbEngine.prepare (sampleRate, maximumExpectedSamplesPerBlock);
+        engineSampleRate.store (reverbEngine.getSampleRate(), std::memory_order_relaxed);
         dryCopyBuffer.setSize (2, 4 * maximumExpectedSamplesPerBlock, true);
         preparedBlockSize = maximumExpectedSamplesPerBlock;
     }
@@ -306,14 +308,15 @@ void OrvalleAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         }
     }
 
-    hostBpm = 120.0;
+    double tempo = 120.0;
 
     if (auto* currentPlayHead = getPlayHead())
         if (const auto position = currentPlayHead->getPosition())
             if (const auto bpm = position->getBpm())
-                hostBpm = *bpm;
+                tempo = *bpm;
 
-    engineParameters.hostBpm = hostBpm;
+    hostBpm.store (tempo, std::memory_order_relaxed);
+    engineParameters.hostBpm = tempo;
     engineParameters.dryCopyMade = dryCopyMade;
     reverbEngine.updateParameters (engineParameters);
 
@@ -558,7 +561,17 @@ size_t OrvalleAudioProcessor::updateEqualiserBands (std::array<size_t, 7>& bands
     return numBands;
 }
 
-double OrvalleAudioProcessor::getTailLengthSeconds() const   { return 5.0; }
+// What the current settings can still sound once the input stops (infinite while frozen), from
+// the parameters' raw values, the tempo the engine last ran at and the rate it is prepared for:
+// lock-free and allocation-free, since hosts ask on any thread. Hosts ask again when they need
+// it, so a change of the tail is never signalled to them.
+double OrvalleAudioProcessor::getTailLengthSeconds() const
+{
+    auto values = readEngineParameters();
+    values.hostBpm = hostBpm.load (std::memory_order_relaxed);
+    return ReverbTailEstimate::seconds (values, engineSampleRate.load (std::memory_order_relaxed));
+}
+
 bool OrvalleAudioProcessor::acceptsMidi() const              { return true; }
 bool OrvalleAudioProcessor::producesMidi() const             { return false; }
 

@@ -130,7 +130,10 @@ private:
     using LivenessToken = std::shared_ptr<std::atomic<OrvalleAudioProcessor*>>;
     LivenessToken learnCompletionTarget;
 
-    double hostBpm = 120.0;
+    // The tempo the engine last ran at and the rate it is prepared for, where getTailLengthSeconds
+    // can read them from any thread.
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<double> engineSampleRate { 44100.0 };
     double currentSampleRate = 44100.0;
 
     ReverbEngine reverbEngine;

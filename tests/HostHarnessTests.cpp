@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "processor/OrvalleAudioProcessor.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -295,6 +297,16 @@ TEST (HostHarness, StateSavedByOneInstanceRestoresInAnother)
 
 TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
 {
+    // By default the tail is what the plug-in reports for its settings, at most 60 s; an endless
+    // one (freeze on) renders 60 s too. The summary says when the cap cut the tail.
+    const auto reportedAtDefaults = []
+    {
+        OrvalleAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        return processor.getTailLengthSeconds();
+    }();
+
     struct Case
     {
         const char* signal;
@@ -302,21 +314,25 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
         int blockSize;
         int channels;
         double lengthSeconds;
-        const char* tail;          // nullptr: the tail the plug-in reports (5 s)
+        const char* tail;          // nullptr: the tail the plug-in reports, at most 60 s
         double tailSeconds;
+        const char* setting;       // nullptr: the defaults
+        const char* capNote;       // what the summary says when the cap applied, or nullptr
     };
 
     const Case cases[] {
-        { "impulse", 44100.0,  512, 2, 0.25, nullptr, 5.0 },
-        { "noise",   48000.0,   64, 1, 0.25, "0.5",   0.5 },
-        { "sine",    96000.0, 1000, 2, 0.1,  "0",     0.0 },   // a block size that does not divide the length
-        { "noise",   22050.0,    1, 2, 0.02, "0.02",  0.02 },
+        { "impulse", 44100.0,  512, 2, 0.25, nullptr, reportedAtDefaults, nullptr, nullptr },
+        { "impulse",  8000.0,  512, 1, 0.01, nullptr, 60.0, "Decay=99",  "; tail cut to 60 s, the plug-in reports 103." },
+        { "impulse",  8000.0,  512, 1, 0.01, nullptr, 60.0, "Freeze=On", "; tail cut to 60 s, the plug-in reports an endless one" },
+        { "noise",   48000.0,   64, 1, 0.25, "0.5",   0.5,  nullptr, nullptr },
+        { "sine",    96000.0, 1000, 2, 0.1,  "0",     0.0,  nullptr, nullptr },   // a block size that does not divide the length
+        { "noise",   22050.0,    1, 2, 0.02, "0.02",  0.02, "Freeze=On", nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.signal) + " at " + juce::String (c.sampleRate) + " Hz, blocks of "
-                      + juce::String (c.blockSize));
+                      + juce::String (c.blockSize) + (c.setting != nullptr ? juce::String (", ") + c.setting : juce::String()));
         const juce::TemporaryFile output (".wav");
 
         juce::StringArray arguments { "render", "--plugin", bundlePath, "--signal", c.signal,
@@ -328,6 +344,9 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
         if (c.tail != nullptr)
             arguments.addArray ({ "--tail", c.tail });
 
+        if (c.setting != nullptr)
+            arguments.addArray ({ "--set-text", c.setting });
+
         const auto run = runHarnessExpectingSuccess (arguments);
 
         WavFile wav;
@@ -338,6 +357,12 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
         EXPECT_EQ (wav.sampleRate, c.sampleRate);
         EXPECT_EQ (wav.getNumFrames(), (int) std::llround (c.lengthSeconds * c.sampleRate)
                                          + (int) std::llround (c.tailSeconds * c.sampleRate));
+        EXPECT_EQ (run.output.contains ("tail cut to"), c.capNote != nullptr) << run.describe();
+
+        if (c.capNote != nullptr)
+        {
+            EXPECT_TRUE (run.output.contains (c.capNote)) << run.describe();
+        }
 
         bool allFinite = true, anySound = false;
 

@@ -288,7 +288,7 @@ TEST (ProcessorHost, AnswersAndBusLayouts)
     EXPECT_EQ (processor.getName(), "Orvalle");
     EXPECT_TRUE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
-    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 5.0);
+    EXPECT_GE (processor.getTailLengthSeconds(), 5.0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getLatencySamples(), 0);

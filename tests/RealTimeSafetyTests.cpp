@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/AllocationCounter.h"
@@ -196,6 +197,29 @@ TEST (RealTimeSafety, ProcessBlockNeverAllocatesInSteadyState)
         EXPECT_GT (watch.countedBlocks, 3000);
         EXPECT_EQ (watch.allocations, 0u);
         EXPECT_EQ (watch.releases, 0u);
+    }
+}
+
+TEST (RealTimeSafety, TheTailQueryNeverAllocates)
+{
+    // Hosts may ask for the tail on the audio thread: whatever the settings, the answer is worked
+    // out without touching the heap.
+    ProcessorDriver driver;
+    const std::vector<std::pair<const char*, float>> changes {
+        { "decay", 99.0f }, { "mode", 1.0f }, { "mode", 2.0f }, { "color", 1.0f }, { "pitch", 0.0f },
+        { "size", 100.0f }, { "tempo_sync", 1.0f }, { "freeze", 1.0f },
+    };
+
+    for (const auto& [id, value] : changes)
+    {
+        driver.set (id, value);
+
+        AllocationCounter::arm();
+        const auto tail = driver.processor.getTailLengthSeconds();
+        AllocationCounter::disarm();
+
+        EXPECT_GE (tail, 5.0) << id;
+        EXPECT_EQ (AllocationCounter::getAllocationCount(), 0u) << id;
     }
 }
 

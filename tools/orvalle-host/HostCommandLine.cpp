@@ -280,7 +280,8 @@ Options of render:
   --seed N                  seed of the noise (default 1)
   --sample-rate HZ          default: the input file's rate, else 48000; a file is not resampled
   --block-size N            samples per processing block (default 512)
-  --tail SECONDS            silence run through after the input (default: the plug-in's tail)
+  --tail SECONDS            silence run through after the input (default: the tail the plug-in
+                            reports for its settings, at most 60 s; an endless one renders 60 s)
   --bits 16|24|32           sample format of the output; 32 is floating point (default 32)
 
 Options of validate:

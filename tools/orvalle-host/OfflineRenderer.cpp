@@ -53,13 +53,11 @@ juce::String OfflineRenderer::render (juce::AudioPluginInstance& plugin, const S
 
     prepare (plugin, input.getNumChannels(), sampleRate, settings.blockSize);
 
-    const auto tailSeconds = settings.tailSeconds.value_or (plugin.getTailLengthSeconds());
-
-    if (! std::isfinite (tailSeconds))
-    {
-        plugin.releaseResources();
-        throw failure ("the plug-in reports an endless tail; give its length with --tail");
-    }
+    // By default the tail the plug-in reports for its settings, but no longer than the cap: an
+    // endless tail (freeze on) or a very long one renders the cap's length.
+    const auto reportedTail = plugin.getTailLengthSeconds();
+    const bool tailCapped = ! settings.tailSeconds.has_value() && ! (reportedTail <= longestDefaultTailSeconds);
+    const auto tailSeconds = settings.tailSeconds.value_or (tailCapped ? longestDefaultTailSeconds : reportedTail);
 
     const auto tailSamples = (int) std::llround (tailSeconds * sampleRate);
     const auto output = process (plugin, input, settings.blockSize, tailSamples);
@@ -89,7 +87,11 @@ juce::String OfflineRenderer::render (juce::AudioPluginInstance& plugin, const S
          + juce::String (output.getNumChannels()) + (output.getNumChannels() == 1 ? " channel, " : " channels, ")
          + juce::String (output.getNumSamples()) + " frames at " + juce::String (sampleRate) + " Hz ("
          + juce::String (input.getNumSamples()) + " input + " + juce::String (tailSamples) + " tail), peak "
-         + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS";
+         + juce::String (juce::Decibels::gainToDecibels (peak), 2) + " dBFS"
+         + (tailCapped ? "; tail cut to " + juce::String (longestDefaultTailSeconds, 0) + " s, the plug-in reports "
+                             + (std::isinf (reportedTail) ? juce::String ("an endless one") : juce::String (reportedTail, 1) + " s")
+                             + " (--tail sets another length)"
+                       : juce::String());
 }
 
 //==============================================================================

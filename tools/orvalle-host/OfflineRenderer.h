@@ -23,16 +23,21 @@ public:
         juce::int64 seed = 1;                // of the noise
         std::optional<double> sampleRate;    // default: the input file's rate, else 48000 Hz
         int blockSize = 512;
-        std::optional<double> tailSeconds;   // default: the tail the plug-in reports
+        std::optional<double> tailSeconds;   // default: the tail the plug-in reports, at most longestDefaultTailSeconds
         int bitsPerSample = 32;              // 16 or 24 (integer) or 32 (float)
         juce::File output;
     };
 
     static constexpr double defaultSampleRate = 48000.0;
 
-    // Renders as the settings say and returns a one-line summary. Throws std::runtime_error when
-    // the input cannot be read, the plug-in refuses the channel layout, the output cannot be
-    // written, or the output holds samples that are not finite (the file is written first).
+    // The longest tail rendered when none is given: a plug-in may report minutes, or an endless
+    // tail while it holds its sound.
+    static constexpr double longestDefaultTailSeconds = 60.0;
+
+    // Renders as the settings say and returns a one-line summary, which says so when the default
+    // tail was cut to its longest. Throws std::runtime_error when the input cannot be read, the
+    // plug-in refuses the channel layout, the output cannot be written, or the output holds
+    // samples that are not finite (the file is written first).
     static juce::String render (juce::AudioPluginInstance& plugin, const Settings& settings);
 
     static juce::AudioBuffer<float> generate (Signal signal, int channels, int numSamples,

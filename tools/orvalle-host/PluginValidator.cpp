@@ -25,7 +25,6 @@
 namespace
 {
     constexpr int numPluginParameters = 41;          // the plug-in's own, ahead of the wrapper's
-    constexpr double tailSeconds = 5.0;
     constexpr float noiseAmplitude = 0.5f;
 
     const double sampleRates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
@@ -78,11 +77,6 @@ namespace
             result = juce::jmax (result, audio.getMagnitude (channel, start, length));
 
         return result;
-    }
-
-    juce::String decibels (float gain)
-    {
-        return gain > 0.0f ? juce::String (juce::Decibels::gainToDecibels (gain, -400.0f), 1) + " dBFS" : "silence";
     }
 
     // The first sample where two renders differ, or -1.
@@ -410,12 +404,12 @@ bool PluginValidator::run (std::ostream& out)
         { "every sample rate and block size, and block sizes varying within a run", &PluginValidator::checkSampleRatesAndBlockSizes },
         { "every parameter swept over its range in every mode",            &PluginValidator::checkParameterSweepsInEveryMode },
         { "automation inside a run in every mode",                         &PluginValidator::checkAutomationInEveryMode },
-        { "freeze off, default decay: silence in gives silence out once the 5 s tail has passed", &PluginValidator::checkSilenceAfterTheTail },
+        { "the output falls 60 dB below its peak within the reported tail", &PluginValidator::checkOutputFallsWithinTheReportedTail },
         { "state restored into a fresh instance renders the same",         &PluginValidator::checkStateRoundTrip },
         { "garbage, truncated, empty and damaged state blocks change nothing", &PluginValidator::checkBadStateBlocks },
         { "editor opened and closed 20 times while audio and automation run, resized to its limits", &PluginValidator::checkEditorWhileAudioRuns },
         { "bypass on and off during playback",                              &PluginValidator::checkBypassDuringPlayback },
-        { "tail length reported as 5 s",                                    &PluginValidator::checkReportedTail },
+        { "tail length reported follows the settings, endless while frozen", &PluginValidator::checkReportedTailFollowsTheSettings },
         { "MIDI CC messages drive mapped parameters",                       &PluginValidator::checkMidiControllers },
     };
 
@@ -912,67 +906,113 @@ void PluginValidator::checkAutomationInEveryMode (Findings& findings)
     }
 }
 
-void PluginValidator::checkSilenceAfterTheTail (Findings& findings)
+void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
 {
-    constexpr int blockSize = 512;
-    constexpr double rate = 48000.0;
-    const auto burst = (int) rate;
-    const auto tailSamples = (int) (tailSeconds * rate);
-    const auto measured = (int) (0.5 * rate);
-
-    // A burst of noise, then silence: the output's peak once the tail has passed, until the end
-    // of the silence, and its peak at the end of the burst.
-    const auto measureTail = [&] (double silentSeconds, const std::function<void (HostedPlugin&)>& setUp)
+    // A burst of noise (or of low noise, whose bass the damping keeps longest) fully wet, then
+    // silence: the envelope (RMS over 20 ms windows, both channels) must have fallen 60 dB below
+    // its peak, as reverberation time is measured, before the tail the plug-in reports for the
+    // settings has passed. The long settings run at a low rate to keep the renders short.
+    struct Case
     {
-        const auto input = withSilenceAfter (noise (burst, seed + 12), (int) (silentSeconds * rate));
+        const char* name;
+        double rate;
+        bool lowNoise;
+        std::function<void (HostedPlugin&)> setUp;
+    };
 
+    const auto set = [] (HostedPlugin& plugin, const char* name, float value) { HostedPlugin::setParameter (parameter (plugin, name), value); };
+    const auto decay99 = [set] (HostedPlugin& plugin) { set (plugin, "Decay", 1.0f); };
+
+    const Case cases[] {
+        { "Space",                            48000.0, false, [] (HostedPlugin&) {} },
+        { "Space",                            44100.0, false, [] (HostedPlugin&) {} },
+        { "Space",                            96000.0, false, [] (HostedPlugin&) {} },
+        { "Plate",                            48000.0, false, [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 1); } },
+        { "Grain",                            48000.0, false, [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 2); } },
+        { "\"color\" on at \"2 Bars\"",       48000.0, false, [set] (HostedPlugin& plugin) { set (plugin, "Color", 1.0f); setChoice (parameter (plugin, "Sync Rate"), 5); } },
+        { "Space, decay 99",                  22050.0, false, decay99 },
+        { "Space, decay 99, low noise",       22050.0, true,  decay99 },
+        { "Space, decay 99, size 100",        22050.0, false, [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Size", 1.0f); } },
+        { "Plate, decay 99",                  22050.0, false, [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 1); } },
+        { "Grain, decay 99",                  22050.0, false, [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); } },
+    };
+
+    constexpr int blockSize = 512;
+    juce::StringArray table;
+
+    for (const auto& c : cases)
+    {
+        const auto burst = (int) (0.2 * c.rate);
         auto plugin = load();
-        setUp (*plugin);
-        prepare (plugin->getInstance(), 2, rate, blockSize);
+        HostedPlugin::setParameter (parameter (*plugin, "Mix"), 1.0f);
+        c.setUp (*plugin);
+        prepare (plugin->getInstance(), 2, c.rate, blockSize);
+
+        const auto reported = plugin->getInstance().getTailLengthSeconds();
+
+        if (! findings.require (std::isfinite (reported) && reported > 0.0, juce::String (c.name) + ": the tail is reported as " + juce::String (reported)))
+            continue;
+
+        // Half a second of silence first, so that every ramp has settled, and half a second past
+        // the reported tail, where the envelope must already be down.
+        const auto lead = (int) (0.5 * c.rate);
+        auto input = withSilenceAfter (noise (lead + burst, seed + 12), (int) ((reported + 0.5) * c.rate));
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+        {
+            auto* samples = input.getWritePointer (channel);
+            std::fill (samples, samples + lead, 0.0f);
+
+            // Low noise: a one-pole low-pass at about 70 Hz, brought back to a similar level.
+            if (c.lowNoise)
+            {
+                float state = 0.0f;
+
+                for (int i = lead; i < lead + burst; ++i)
+                {
+                    state += (float) (440.0 / c.rate) * (samples[i] - state);
+                    samples[i] = 8.0f * state;
+                }
+            }
+        }
+
         const auto output = streamOnAudioThread (plugin->getInstance(), input, blockSize);
         plugin->getInstance().releaseResources();
 
-        findings.require (countNonFinite (output) == 0, "output not finite");
+        findings.require (countNonFinite (output) == 0, juce::String (c.name) + ": output not finite");
 
-        const auto reference = peak (output, burst - measured, measured);
-        const auto after = peak (output, burst + tailSamples, output.getNumSamples() - burst - tailSamples);
-        return std::pair<float, float> { reference, after };
-    };
+        const auto window = (int) (0.02 * c.rate);
+        std::vector<double> envelope;
 
-    const auto fall = [] (std::pair<float, float> levels)
-    {
-        return levels.second > 0.0f ? juce::Decibels::gainToDecibels (levels.first / levels.second) : 999.0f;
-    };
+        for (int start = 0; start + window <= output.getNumSamples(); start += window)
+        {
+            double sum = 0.0;
 
-    // The tail has passed once it has fallen by 60 dB, as reverberation time is measured. Freeze
-    // off and the default decay, as every other parameter, in every mode.
-    juce::StringArray falls;
+            for (int channel = 0; channel < output.getNumChannels(); ++channel)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) output.getSample (channel, i) * (double) output.getSample (channel, i);
 
-    for (int mode = 0; mode < 3; ++mode)
-    {
-        const auto levels = measureTail (tailSeconds + 0.5, [mode] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), mode); });
-        falls.add (juce::String (modeNames[mode]) + " " + decibels (levels.second));
+            envelope.push_back (sum / (double) (window * output.getNumChannels()));
+        }
 
-        findings.require (levels.first > 0.0f && fall (levels) >= 60.0f,
-                          juce::String (modeNames[mode]) + ": " + decibels (levels.second) + " after the 5 s tail, only "
-                          + juce::String (fall (levels), 1) + " dB below " + decibels (levels.first));
+        const auto peakPower = envelope.empty() ? 0.0 : *std::max_element (envelope.begin(), envelope.end());
+        size_t lastLoud = 0;
+
+        for (size_t w = 0; w < envelope.size(); ++w)
+            if (envelope[w] > peakPower * 1.0e-6)
+                lastLoud = w + 1;
+
+        const auto measured = (double) ((int) lastLoud * window - lead - burst) / c.rate;
+        table.add (juce::String (c.name) + " at " + juce::String (c.rate / 1000.0, 2) + " kHz: falls 60 dB in "
+                   + juce::String (measured, 2) + " s, reported " + juce::String (reported, 2) + " s");
+
+        if (findings.require (peakPower > 0.0, juce::String (c.name) + ": no sound within the reported tail"))
+            findings.require (measured <= reported,
+                              juce::String (c.name) + ": 60 dB below the peak only " + juce::String (measured, 2)
+                              + " s after the input, beyond the reported " + juce::String (reported, 2) + " s");
     }
 
-    findings.note ("5 s after a burst of noise at -6 dBFS, default settings: " + falls.joinIntoString (", "));
-
-    // What the reported tail leaves out: the largest space, and the reverse swell, which plays
-    // each chunk of input back one chunk later (4 s chunks at "2 Bars" and 120 bpm, so the
-    // burst comes back reversed 7 s after it began).
-    const auto largest = measureTail (tailSeconds + 0.5, [] (HostedPlugin& plugin) { HostedPlugin::setParameter (parameter (plugin, "Size"), 1.0f); });
-    const auto swell = measureTail (8.0, [] (HostedPlugin& plugin)
-    {
-        HostedPlugin::setParameter (parameter (plugin, "Color"), 1.0f);
-        setChoice (parameter (plugin, "Sync Rate"), 5);
-    });
-
-    findings.note ("beyond the reported tail: Space at \"size\" 100 " + decibels (largest.second) + " ("
-                   + juce::String (fall (largest), 1) + " dB down); \"color\" on at \"2 Bars\" "
-                   + decibels (swell.second) + " (" + juce::String (fall (swell), 1) + " dB down) up to 8 s after the burst");
+    findings.note ("after a 200 ms burst of noise, fully wet:\n      " + table.joinIntoString ("\n      "));
 }
 
 void PluginValidator::checkStateRoundTrip (Findings& findings)
@@ -1292,20 +1332,72 @@ void PluginValidator::checkBypassDuringPlayback (Findings& findings)
     instance.releaseResources();
 }
 
-void PluginValidator::checkReportedTail (Findings& findings)
+void PluginValidator::checkReportedTailFollowsTheSettings (Findings& findings)
 {
     auto plugin = load();
     auto& instance = plugin->getInstance();
+    const auto reportedAt = [&] (double rate) { prepare (instance, 2, rate, 512); return instance.getTailLengthSeconds(); };
+
+    // The default settings at every rate: at least 5 s, whole samples (as the VST3 interface
+    // counts the tail) and the same time at every rate.
+    double shortest = 1.0e9, longest = 0.0;
 
     for (const auto rate : sampleRates)
     {
-        prepare (instance, 2, rate, 512);
-        const auto tail = instance.getTailLengthSeconds();
+        const auto tail = reportedAt (rate);
+        const auto samples = tail * rate;
+        shortest = juce::jmin (shortest, tail);
+        longest = juce::jmax (longest, tail);
 
-        // The VST3 interface reports the tail in whole samples.
-        findings.require (std::abs (tail - tailSeconds) <= 1.0 / rate,
-                          juce::String (rate, 0) + " Hz: the tail is reported as " + juce::String (tail, 6) + " s");
+        findings.require (std::isfinite (tail) && tail >= 5.0 && std::abs (samples - std::round (samples)) < 1.0e-3,
+                          juce::String (rate, 0) + " Hz: the default settings report a tail of " + juce::String (tail, 6) + " s");
     }
+
+    findings.require (longest - shortest <= 0.01 * shortest,
+                      "the default settings' tail varies with the rate: " + juce::String (shortest, 3) + " to " + juce::String (longest, 3) + " s");
+
+    // Longer settings report longer, finite tails.
+    const auto defaultTail = reportedAt (48000.0);
+    auto& decay = parameter (*plugin, "Decay");
+    auto& mode = parameter (*plugin, "Mode");
+    juce::StringArray reports { "default " + juce::String (defaultTail, 2) + " s" };
+
+    HostedPlugin::setParameter (decay, 1.0f);
+
+    for (int m = 0; m < 3; ++m)
+    {
+        setChoice (mode, m);
+        const auto tail = reportedAt (48000.0);
+        reports.add (juce::String (modeNames[m]) + " at decay 99 " + juce::String (tail, 2) + " s");
+        findings.require (std::isfinite (tail) && tail > defaultTail,
+                          juce::String (modeNames[m]) + " at decay 99: the tail is reported as " + juce::String (tail, 2) + " s");
+    }
+
+    findings.note ("reported: " + reports.joinIntoString (", "));
+
+    // Freeze switched on while the tail rings holds the sound for ever; switched off, the tail
+    // is finite again. Each is asked for once the block after the switch has run.
+    HostedPlugin::setParameter (decay, decay.getDefaultValue());
+    setChoice (mode, 0);
+    prepare (instance, 2, 48000.0, 512);
+    const auto burst = withSilenceAfter (noise (4800, seed + 30), 14400);
+    auto& freeze = parameter (*plugin, "Freeze");
+    double frozen = 0.0, released = 0.0;
+
+    streamOnAudioThread (instance, burst, 512, [&] (int start)
+    {
+        switch (start / 512)
+        {
+            case 19:  HostedPlugin::setParameter (freeze, 1.0f); break;
+            case 20:  frozen = instance.getTailLengthSeconds(); break;
+            case 28:  HostedPlugin::setParameter (freeze, 0.0f); break;
+            case 29:  released = instance.getTailLengthSeconds(); break;
+            default:  break;
+        }
+    });
+
+    findings.require (std::isinf (frozen), "freeze switched on during the tail: the tail is reported as " + juce::String (frozen, 2) + " s");
+    findings.require (std::isfinite (released) && released >= 5.0, "freeze switched off again: the tail is reported as " + juce::String (released, 2) + " s");
 
     instance.releaseResources();
 }

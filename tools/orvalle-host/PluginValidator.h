@@ -46,12 +46,12 @@ private:
     void checkSampleRatesAndBlockSizes (Findings&);
     void checkParameterSweepsInEveryMode (Findings&);
     void checkAutomationInEveryMode (Findings&);
-    void checkSilenceAfterTheTail (Findings&);
+    void checkOutputFallsWithinTheReportedTail (Findings&);
     void checkStateRoundTrip (Findings&);
     void checkBadStateBlocks (Findings&);
     void checkEditorWhileAudioRuns (Findings&);
     void checkBypassDuringPlayback (Findings&);
-    void checkReportedTail (Findings&);
+    void checkReportedTailFollowsTheSettings (Findings&);
     void checkMidiControllers (Findings&);
 
     std::unique_ptr<HostedPlugin> load();
