@@ -288,7 +288,7 @@ TEST (HostHarness, StateSavedByOneInstanceRestoresInAnother)
 
     const auto run = runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath, "--load-state", statePath });
     const auto rows = parseParameterTable (run.output);
-    ASSERT_GT (rows.size(), 41u) << run.describe();
+    ASSERT_EQ (rows.size(), 41u) << run.describe();
 
     const std::vector<std::pair<const char*, const char*>> expected {
         { "Mode", "Grain" }, { "Decay", "80" }, { "Mix", "50" }, { "Input Gain", "-6.0" },
