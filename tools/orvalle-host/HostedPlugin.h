@@ -61,6 +61,7 @@ public:
     // one parameter for each MIDI channel and controller number, which carries that controller's
     // messages into the plug-in and which hosts cannot automate.
     bool isWrapperParameter (const juce::AudioProcessorParameter& parameter) const;
+
     static juce::String describeParameter (const juce::AudioProcessorParameter& parameter);
     static juce::String getParameterTableHeader();
 
