@@ -202,9 +202,7 @@ void OrvalleAudioProcessorEditor::setMidiLearnTimeoutForTesting (int millisecond
     midiLearnTimeoutMilliseconds = milliseconds;
 }
 
-// For the host harness, which loads the plug-in as a host does and cannot reach the class:
-// keeps the editor's settings files inside the given folder (an empty path restores the default).
-extern "C" __attribute__ ((visibility ("default"))) void orvalleSetEditorSettingsFolderForTesting (const char* path)
+void orvalleSetEditorSettingsFolderForTesting (const char* path)
 {
     OrvalleAudioProcessorEditor::setSettingsFolderForTesting (path != nullptr && *path != 0 ? juce::File (juce::CharPointer_UTF8 (path))
                                                                                            : juce::File());

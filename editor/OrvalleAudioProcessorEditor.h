@@ -259,3 +259,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (SwitchParameterListener)
 };
+
+// For the host harness, which loads the plug-in as a host does and cannot reach the class: the
+// plug-in exports this under its C name, and the harness looks it up in the loaded library. Keeps
+// the editor's settings files inside the given folder (an empty path restores the default).
+extern "C" __attribute__ ((visibility ("default"))) void orvalleSetEditorSettingsFolderForTesting (const char* path);

@@ -1,8 +1,15 @@
 #!/bin/sh
-# Installs, from Debian 12's packages, whatever the build and the tests need and is missing.
+# Installs, from Debian 12's packages, whatever the build and the tests need and is missing;
+# with --fuzz, also clang and its sanitizer and libFuzzer runtimes for the fuzz targets.
 set -eu
 
 packages="g++ cmake ninja-build pkg-config juce-modules-source libgtest-dev libbenchmark-dev xvfb xauth fonts-league-spartan libpng-dev"
+
+case "${1:-}" in
+    "") ;;
+    --fuzz) packages="$packages clang libclang-rt-14-dev" ;;
+    *) echo "usage: scripts/install-deps.sh [--fuzz]" >&2; exit 2 ;;
+esac
 
 missing=""
 for package in $packages; do

@@ -573,11 +573,15 @@ TEST (ControlsVisualizer, TinyPicturesDrawWithinTheirBounds)
                         for (int y = 0; y < image.getHeight(); ++y)
                             for (int x = 0; x < image.getWidth(); ++x)
                                 if (! bounds.contains (x, y))
+                                {
                                     ASSERT_EQ (image.getPixelAt (x, y), around) << x << ", " << y << ": " << where;
+                                }
 
                         // The picture itself is there: the backdrop shows through it.
                         if (withBackdrop && ! bounds.isEmpty())
+                        {
                             EXPECT_NE (image.getPixelAt (origin.x, origin.y), around) << where;
+                        }
                     }
                 }
             }

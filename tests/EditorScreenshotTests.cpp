@@ -184,6 +184,8 @@ TEST (EditorScreenshots, HarnessShowsTheEditorAtBothSizesInEachModeAndBypassed)
         EXPECT_NEAR (thumb, lamp, 1.0f);
 
         if (m.overSwitch)
+        {
             EXPECT_NEAR (lamp, (word.getStart() + word.getEnd()) * 0.5f, 6.0f);
+        }
     }
 }

@@ -220,31 +220,42 @@ namespace
 }
 
 //==============================================================================
-TEST (HostHarness, ListsTheFortyOneParametersThenTheWrapperOnes)
+TEST (HostHarness, ListsTheFortyOneParametersAndWithAllTheWrapperOnes)
 {
-    const auto run = runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath });
+    // By default only the plug-in's own parameters.
+    const auto own = parseParameterTable (runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath }).output);
+    ASSERT_EQ (own.size(), 41u);
+
+    const auto run = runHarnessExpectingSuccess ({ "list", "--all", "--plugin", bundlePath });
     const auto rows = parseParameterTable (run.output);
     ASSERT_GT (rows.size(), 41u) << run.describe();
 
     for (int i = 0; i < 41; ++i)
     {
-        EXPECT_EQ (rows[(size_t) i].index, i);
+        EXPECT_EQ (own[(size_t) i].index, i);
+        EXPECT_EQ (own[(size_t) i].name, orvalleParameterNames[i]) << "at index " << i;
         EXPECT_EQ (rows[(size_t) i].name, orvalleParameterNames[i]) << "at index " << i;
     }
 
-    // Behind the plug-in's own: the bypass the VST3 wrapper adds (the processor names none) and
-    // the wrapper's MIDI controller parameters, which carry CC messages to the plug-in.
-    int wrapperBypasses = 0;
+    // Behind the plug-in's own, with --all: the bypass the VST3 wrapper adds (the processor names
+    // none) and the wrapper's MIDI controller parameters, 130 numbers on each of 16 channels,
+    // which carry CC messages to the plug-in. Each keeps its index.
+    int wrapperBypasses = 0, midiControllers = 0;
 
     for (size_t i = 41; i < rows.size(); ++i)
     {
+        EXPECT_EQ (rows[i].index, (int) i);
+
         if (rows[i].name == "Bypass")
             ++wrapperBypasses;
+        else if (rows[i].name.startsWith ("MIDI CC "))
+            ++midiControllers;
         else
-            EXPECT_TRUE (rows[i].name.startsWith ("MIDI CC ")) << "unexpected parameter " << rows[i].name;
+            ADD_FAILURE() << "unexpected parameter " << rows[i].name;
     }
 
     EXPECT_EQ (wrapperBypasses, 1);
+    EXPECT_EQ (midiControllers, 16 * 130);
     EXPECT_NE (findRow (rows, "MIDI CC 0|1"), nullptr);
 
     // A fresh instance sits at its defaults, and their texts come through the wrapper.
@@ -279,7 +290,7 @@ TEST (HostHarness, StateSavedByOneInstanceRestoresInAnother)
 
     const auto run = runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath, "--load-state", statePath });
     const auto rows = parseParameterTable (run.output);
-    ASSERT_GT (rows.size(), 41u) << run.describe();
+    ASSERT_EQ (rows.size(), 41u) << run.describe();
 
     const std::vector<std::pair<const char*, const char*>> expected {
         { "Mode", "Grain" }, { "Decay", "80" }, { "Mix", "50" }, { "Input Gain", "-6.0" },
@@ -426,7 +437,13 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "render", "--plugin", bundlePath, "--signal", "noise" },                          2, "needs --output" },
         { { "render", "--plugin", bundlePath, "--signal", "noise", "--input", "x.wav", "--output", "y.wav" },
                                                                                               2, "either --input or --signal" },
+        // One message for every --bits that is not one of the three formats.
+        { { "render", "--signal", "noise", "--output", "y.wav", "--bits", "8" },             2, "--bits takes 16, 24 or 32, not \"8\"" },
+        { { "render", "--signal", "noise", "--output", "y.wav", "--bits", "20" },            2, "--bits takes 16, 24 or 32, not \"20\"" },
+        { { "render", "--signal", "noise", "--output", "y.wav", "--bits", "24.5" },          2, "--bits takes 16, 24 or 32, not \"24.5\"" },
+        { { "render", "--signal", "noise", "--output", "y.wav", "--bits", "float" },         2, "--bits takes 16, 24 or 32, not \"float\"" },
         { { "list", "--block-size", "64" },                                                   2, "not an option of list" },
+        { { "set", "--all", "--set", "Mix=0.5" },                                             2, "not an option of set" },
         { { "list", "--in-this-process" },                                                    2, "not an option of list" },
         { { "editor-timing", "--settings-folder", "settings" },                              2, "only applies to editor-timing with --in-this-process" },
         { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "is not a value of Mode" },
@@ -455,7 +472,7 @@ TEST (HostHarness, LoadsTheInstalledBundleWhenGivenNone)
     ASSERT_TRUE (juce::File (bundlePath).copyDirectoryTo (installed));
     const auto run = runHarness ({ "list" }, home.getFile());
     EXPECT_EQ (run.exitCode, 0) << run.describe();
-    EXPECT_GT (parseParameterTable (run.output).size(), 41u) << run.describe();
+    EXPECT_EQ (parseParameterTable (run.output).size(), 41u) << run.describe();
 
     home.getFile().deleteRecursively();
 }

@@ -10,9 +10,10 @@ trap 'rm -rf "$scratch"' EXIT INT TERM
 mkdir -p "$scratch/home/.config" "$scratch/tmp"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" TMPDIR="$scratch/tmp"
 
-"$@" > "$scratch/output.log" 2>&1
-status=$?
-cat "$scratch/output.log"
+# The output is passed on as it comes (a long run, such as a fuzzer's, shows its progress while
+# it runs) and kept to be searched once the process has ended.
+{ "$@" 2>&1; echo $? > "$scratch/status"; } | tee "$scratch/output.log"
+status=$(cat "$scratch/status")
 
 assertions=$(grep "JUCE Assertion failure" "$scratch/output.log")
 

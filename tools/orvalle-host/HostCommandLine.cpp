@@ -115,12 +115,15 @@ namespace
             { "--bits",        { Command::render },
               [] (Line& l, const juce::String& v)
               {
-                  l.render.bitsPerSample = parseInteger ("--bits", v, 16, 32);
+                  const auto bits = v.trim();
 
-                  if (l.render.bitsPerSample != 16 && l.render.bitsPerSample != 24 && l.render.bitsPerSample != 32)
+                  if (bits != "16" && bits != "24" && bits != "32")
                       throw usageError ("--bits takes 16, 24 or 32, not \"" + v + "\"");
+
+                  l.render.bitsPerSample = bits.getIntValue();
               } },
 
+            { "--all",         { Command::list }, [] (Line& l, const juce::String&) { l.listWrapperParameters = true; }, false },
             { "--check",       { Command::validate }, [] (Line& l, const juce::String& v) { l.validationFilter = v; } },
             { "--settle",      { Command::screenshot }, [] (Line& l, const juce::String& v) { l.settleMilliseconds = parseInteger ("--settle", v, 0, 60000); } },
             { "--width",       { Command::screenshot }, [] (Line& l, const juce::String& v) { l.editorWidth = parseInteger ("--width", v, 1, 16384); } },
@@ -234,12 +237,16 @@ Loads the Orvalle VST3 plug-in from its bundle through JUCE's VST3 hosting, as a
 drives one instance of it.
 
 Commands:
-  list          print every parameter, tab-separated: index, name, default, value (both
-                normalised 0..1), the value's text and the unit label
-  set           apply the --set and --set-text options and print the parameters they changed
+  list          print the plug-in's own parameters, one a line, tab-separated: index, name,
+                default, value (both normalised 0..1), the value's text and the unit label;
+                with --all also the parameters the VST3 wrapper adds behind them
+  set           apply the --set and --set-text options and print the parameters they changed,
+                as list does; with --save-state, keep the result for a later run
   render        process a WAV file or a generated test signal into a WAV file, with the tail
-  screenshot    open the editor in a window and write a PNG picture of it (needs an X display;
-                under a virtual one: xvfb-run -a -s "-screen 0 2560x1440x24" orvalle-host ...)
+  screenshot    open the editor in a window at the size its settings hold (or --width), wait
+                until it shows and has drawn, and write a PNG picture of the window (needs an X
+                display; under a virtual one: xvfb-run -a -s "-screen 0 2560x1440x24"
+                orvalle-host ...)
   validate      run the validation battery on the plug-in, as hosts exercise it: loading,
                 many instances, sample rates and block sizes, parameter sweeps and automation,
                 state, the editor opened while audio runs, bypass, tail and MIDI controllers; and
@@ -268,6 +275,13 @@ Options of every command but validate and editor-timing, carried out in this ord
   --save-state FILE         write the plug-in's state (the block a host keeps in its project)
   PARAMETER is an index or a name from the list command, in any case; where two share a name
   the first wins, so give the index for the other.
+
+Options of list:
+  --all                     also the parameters the VST3 wrapper adds after the plug-in's own:
+                            a second Bypass (the one hosts use for their bypass switch) and
+                            2,080 "MIDI CC channel|number" parameters (16 channels, controllers 0
+                            to 127, 128 channel pressure, 129 pitch bend) that carry MIDI
+                            controller messages into the plug-in
 
 Options of render:
   --output FILE.wav         the file to write (required)

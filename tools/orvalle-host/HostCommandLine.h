@@ -33,6 +33,7 @@ public:
     juce::File stateToSave;
     std::vector<Assignment> assignments;      // in the order given
 
+    bool listWrapperParameters = false;       // list: also the VST3 wrapper's own parameters
     OfflineRenderer::Settings render;         // render
     juce::File screenshotFile;                // screenshot
     int settleMilliseconds = 500;             // screenshot

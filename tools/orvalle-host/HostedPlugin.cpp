@@ -175,14 +175,20 @@ juce::String HostedPlugin::describeParameter (const juce::AudioProcessorParamete
         .joinIntoString ("\t");
 }
 
-juce::String HostedPlugin::describeParameters() const
+juce::String HostedPlugin::describeParameters (bool includeWrapperParameters) const
 {
     juce::StringArray lines { getParameterTableHeader() };
 
     for (auto* parameter : instance->getParameters())
-        lines.add (describeParameter (*parameter));
+        if (includeWrapperParameters || ! isWrapperParameter (*parameter))
+            lines.add (describeParameter (*parameter));
 
     return lines.joinIntoString ("\n") + "\n";
+}
+
+bool HostedPlugin::isWrapperParameter (const juce::AudioProcessorParameter& parameter) const
+{
+    return &parameter == instance->getBypassParameter() || ! parameter.isAutomatable();
 }
 
 //==============================================================================

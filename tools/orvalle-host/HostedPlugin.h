@@ -51,8 +51,17 @@ public:
     static void setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text);
 
     // One tab-separated line per parameter (index, name, default, value, text, label), after a
-    // header line. Default and value are normalised, the text is the current value's.
-    juce::String describeParameters() const;
+    // header line. Default and value are normalised, the text is the current value's. The
+    // parameters the VST3 wrapper adds (see isWrapperParameter) only when asked for; every line
+    // keeps the parameter's index either way.
+    juce::String describeParameters (bool includeWrapperParameters) const;
+
+    // True for a parameter that the plug-in's VST3 wrapper adds to the plug-in's own: the bypass
+    // it provides for hosts where the processor names none (flagged as the bypass parameter), and
+    // one parameter for each MIDI channel and controller number, which carries that controller's
+    // messages into the plug-in and which hosts cannot automate.
+    bool isWrapperParameter (const juce::AudioProcessorParameter& parameter) const;
+
     static juce::String describeParameter (const juce::AudioProcessorParameter& parameter);
     static juce::String getParameterTableHeader();
 

@@ -115,7 +115,7 @@ namespace
         switch (commandLine.command)
         {
             case HostCommandLine::Command::list:
-                std::cout << plugin.describeParameters();
+                std::cout << plugin.describeParameters (commandLine.listWrapperParameters);
                 break;
 
             case HostCommandLine::Command::render:
