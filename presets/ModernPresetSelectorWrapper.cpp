@@ -38,14 +38,15 @@ namespace
 
         while (const auto* entry = ::readdir (listing.get()))
         {
-            const std::string_view name (entry->d_name);
+            const std::string_view bytes (entry->d_name);
+            juce::String name;
 
             // ".", ".." and other names of dots alone, as JUCE leaves them out.
-            if (name.find_first_not_of ('.') == std::string_view::npos
-                 || ! StrictUtf8::isValid (name.data(), (int) name.size()))
+            if (bytes.find_first_not_of ('.') == std::string_view::npos
+                 || ! StrictUtf8::toString (bytes.data(), bytes.size(), name))
                 continue;
 
-            const auto file = juce::File::createFileWithoutCheckingPath (parent + juce::String::fromUTF8 (name.data(), (int) name.size()));
+            const auto file = juce::File::createFileWithoutCheckingPath (parent + name);
             struct stat info {};
             const auto isFolder = ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
             entries.push_back ({ file, isFolder });

@@ -9,26 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-    // Bytes the system hands over (a real path, a link's text) as a string, counted by their
-    // length: JUCE sizes a string made without one by the decoded text but copies the raw
-    // bytes, so an over-long form would write past its end. False for bytes that are not
-    // well-formed UTF-8, which no string holds as they stand.
-    bool stringFromSystem (const char* bytes, size_t numBytes, juce::String& text)
-    {
-        if (numBytes > (size_t) std::numeric_limits<int>::max() || ! StrictUtf8::isValid (bytes, (int) numBytes))
-            return false;
-
-        text = juce::String::fromUTF8 (bytes, (int) numBytes);
-        return true;
-    }
-
     enum class LookUp
     {
         found,
@@ -44,7 +30,7 @@ namespace
         if (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), resolved) == nullptr)
             return LookUp::missing;
 
-        return stringFromSystem (resolved, std::strlen (resolved), realPath) ? LookUp::found : LookUp::unusable;
+        return StrictUtf8::toString (resolved, std::strlen (resolved), realPath) ? LookUp::found : LookUp::unusable;
     }
 
     // The text of the link at the path; missing when the path is no link.
@@ -60,7 +46,7 @@ namespace
         if ((size_t) length >= sizeof (buffer))
             return LookUp::unusable;
 
-        return stringFromSystem (buffer, (size_t) length, text) ? LookUp::found : LookUp::unusable;
+        return StrictUtf8::toString (buffer, (size_t) length, text) ? LookUp::found : LookUp::unusable;
     }
 
     // Writes every byte, going on after a short write or an interrupted one.

@@ -1,6 +1,7 @@
 #include "processor/SetAsideCopies.h"
 
 #include "processor/AtomicFileWriter.h"
+#include "processor/StrictUtf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,11 +84,12 @@ juce::Array<juce::File> SetAsideCopies::of (const juce::File& file)
     {
         while (const auto* entry = ::readdir (listing))
         {
-            if (! isCopyName (entry->d_name, prefix))
+            juce::String name;
+
+            if (! isCopyName (entry->d_name, prefix) || ! StrictUtf8::toString (entry->d_name, std::strlen (entry->d_name), name))
                 continue;
 
-            // The name matched the prefix byte for byte and the rest is ASCII, so it is UTF-8.
-            Copy copy { folder.getChildFile (juce::String::fromUTF8 (entry->d_name)) };
+            Copy copy { folder.getChildFile (name) };
             struct stat info {};
 
             if (::lstat (copy.file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))

@@ -1,6 +1,7 @@
 #include "processor/StrictUtf8.h"
 
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace
@@ -59,6 +60,15 @@ bool StrictUtf8::isValid (const char* bytes, int numBytes)
 bool StrictUtf8::isValid (const char* text)
 {
     return isValid (text, (int) std::strlen (text));
+}
+
+bool StrictUtf8::toString (const char* bytes, size_t numBytes, juce::String& text)
+{
+    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! isValid (bytes, (int) numBytes))
+        return false;
+
+    text = juce::String::fromUTF8 (bytes, (int) numBytes);
+    return true;
 }
 
 bool StrictUtf8::holdsOverLongNul (const char* bytes, size_t numBytes)
