@@ -2,7 +2,7 @@
 
 void ChorusLayer::prepare (double sampleRate)
 {
-    const int twentyMs = (int) (0.02 * sampleRate);
+    const int twentyMs = (int) (longestDelaySeconds * sampleRate);
     chorusLength = twentyMs >= 2041 ? 2048 : twentyMs + 8;
 
     // A one-pole at about 10 kHz, in single precision.

@@ -10,6 +10,11 @@
 class ChorusLayer
 {
 public:
+    // The delay line's length before its 8 samples of headroom, and the feedback per unit of raw
+    // depth.
+    static constexpr double longestDelaySeconds = 0.02;
+    static constexpr float feedbackPerDepth = 0.55f;
+
     // Buffers of 20 ms plus 8 samples (2048 at most), zeroed; low-pass coefficient for this rate.
     void prepare (double sampleRate);
 
@@ -33,7 +38,7 @@ public:
     {
         Settings s;
         s.active = depth > 0.001f && chorusLength > 4;
-        s.feedback = notFrozen * rawDepth * 0.55f;
+        s.feedback = notFrozen * rawDepth * feedbackPerDepth;
         s.baseMs = (1.0f - depth) * 3.0f + 1.0f;
         s.depthMs = depth * 5.5f + 0.5f;
         s.sweep = 2.0f * sweep - 1.0f;

@@ -46,7 +46,7 @@ void GrainCloud::seed (std::uint32_t newSeed)
 void GrainCloud::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    grainBufferLength = (int) (2 * newSampleRate);
+    grainBufferLength = (int) (bufferSeconds * newSampleRate);
     grainBuffer.assign ((size_t) std::max (0, grainBufferLength), 0.0f);
     grainWritePos = 0;
 

@@ -14,6 +14,9 @@ class GrainCloud
 public:
     static constexpr int numVoices = 16;
 
+    // How much of the tank input the grains read from.
+    static constexpr double bufferSeconds = 2.0;
+
     struct GrainVoice
     {
         bool active = false;

@@ -4,7 +4,7 @@
 
 void PreDelay::prepare (double sampleRate)
 {
-    preDelayLength = (int) (0.5 * sampleRate) + 1;
+    preDelayLength = (int) (longestSeconds * sampleRate) + 1;
     preDelayBuffer.assign ((size_t) preDelayLength, 0.0f);
     preDelayWritePos = 0;
 }

@@ -7,6 +7,9 @@
 class PreDelay
 {
 public:
+    // The longest pre-delay.
+    static constexpr double longestSeconds = 0.5;
+
     // Sizes the line to half a second plus one sample, zeroed, write position 0.
     void prepare (double sampleRate);
 

@@ -37,12 +37,6 @@ const ReverbEngine::RampSetup ReverbEngine::rampSetups[] {
 
 namespace
 {
-    // Mode constants that do not depend on the ramps, by mode (Space, Plate, Grain).
-    constexpr float inputBandwidth[]         { 0.7f, 0.9999f, 0.9995f };
-    constexpr float dampingScale[]           { 1.0f, 0.3f, 0.7f };
-    constexpr float secondDecayDiffusion[]   { 0.5f, 0.65f, 0.55f };
-    constexpr float highDampingFactor[]      { 0.35f, 1.8f, 1.0f };
-
     float clampAmount (float value) noexcept          { return juce::jlimit (0.0f, 100.0f, value); }
     float unitAmount (float value) noexcept           { return clampAmount (value) / 100.0f; }
     float finiteOrZero (float x) noexcept             { return std::isfinite (x) ? x : 0.0f; }
@@ -59,6 +53,101 @@ namespace
 }
 
 //==============================================================================
+int ReverbEngine::modeOf (float modeValue) noexcept
+{
+    return modeValue < 0.0f ? 0 : (modeValue > 2.0f ? 2 : (int) modeValue);
+}
+
+ReverbEngine::ModeShape ReverbEngine::modeShape (int mode, float m, float t) noexcept
+{
+    switch (mode)
+    {
+        case 1:   { const float c = 0.8f * m + 0.2f;  return { c, 0.7f * c,   0.25f * t + 0.15f }; }
+        case 2:   { const float c = 0.9f * m + 0.1f;  return { c, 0.65f * c,  0.7f * t + 0.8f }; }
+        default:  return { m, 0.625f * m, 1.7f * t + 0.8f };
+    }
+}
+
+float ReverbEngine::sizeFor (float size) noexcept
+{
+    return std::pow (juce::jlimit (0.0f, 1.0f, size / 100.0f), 1.5f);
+}
+
+float ReverbEngine::allpassScaleFor (float f) noexcept
+{
+    return (f - 1.0f) * 0.3f + 1.0f;
+}
+
+float ReverbEngine::feedbackFor (float decay) noexcept
+{
+    return 0.99f * std::pow (juce::jlimit (0.0f, 0.99f, decay / 100.0f), 0.3f);
+}
+
+float ReverbEngine::grainFeedback (float u) noexcept
+{
+    return u < 0.4f ? 0.5f * u + 0.4f : u;
+}
+
+ReverbEngine::Shimmer ReverbEngine::shimmerFor (float pitch) noexcept
+{
+    const float distance = std::abs (std::min (pitch, 100.0f) / 100.0f - 0.5f);
+    Shimmer shimmer;
+
+    if (distance >= 0.1f)
+    {
+        const float amount = juce::jlimit (0.0f, 1.0f, (distance - 0.1f) / 0.4f);
+        shimmer.ratio = pitch > 50.0f ? std::pow (2.0f, amount) : std::pow (2.0f, -amount);
+        shimmer.mix = amount * amount;
+    }
+
+    return shimmer;
+}
+
+float ReverbEngine::highDampingBaseHz (float dampHfFreq) noexcept   { return unitAmount (dampHfFreq) * 15000.0f + 1000.0f; }
+float ReverbEngine::lowDampingHz (float dampLfFreq) noexcept        { return unitAmount (dampLfFreq) * 450.0f + 50.0f; }
+
+float ReverbEngine::highShelfGainFor (float dampHfShelf) noexcept
+{
+    return std::pow (10.0f, (-24.0f * clampAmount (dampHfShelf) / 100.0f) / 20.0f);
+}
+
+float ReverbEngine::highDampingHz (int mode, float l, float baseHz) noexcept
+{
+    return std::min ((1.0f - 0.75f * l) * baseHz * highDampingFactor[(size_t) mode], 18000.0f);
+}
+
+float ReverbEngine::onePoleCoefficient (float cornerHz, float sampleRate) noexcept
+{
+    return 1.0f - std::exp (-6.2832f * cornerHz / sampleRate);
+}
+
+void ReverbEngine::setDiffusion (PlateTank::Settings& tank, int mode, float c, float w, float early, float late) noexcept
+{
+    const float dd1 = std::min (0.7f, 0.7f * c * late);
+    const float dd2 = std::min (0.7f, secondDecayDiffusion[(size_t) mode] * c * late);
+
+    const float ci = 0.75f * c;
+    const auto diffuserCoefficient = [] (float k) { return k <= 0.0f ? 0.0f : std::min (k, 0.75f); };
+    const float k0 = diffuserCoefficient (w * early + 0.04f);
+    const float k1 = diffuserCoefficient (ci * early + 0.05f);
+    const float k2 = diffuserCoefficient (w * early - 0.02f);
+    const float k3 = diffuserCoefficient (ci * early - 0.03f);
+
+    tank.diffusion = { k3, k1, k2, k0 };
+    tank.decayDiffusion1 = { dd1, std::min (0.7f, 0.92f * dd1) };
+    tank.decayDiffusion2 = { dd2, std::min (0.7f, 1.08f * dd2) };
+}
+
+float ReverbEngine::preDelayMilliseconds (float predelay) noexcept
+{
+    return clampAmount (predelay) * 500.0f / 100.0f;
+}
+
+double ReverbEngine::syncedPreDelayMilliseconds (double tempoBpm, int syncRateIndex) noexcept
+{
+    return std::min (PreDelay::longestSeconds * 1000.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex));
+}
+
 double ReverbEngine::preDelayBeats (int syncRateIndex) noexcept
 {
     constexpr double beats[] { 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
@@ -150,7 +239,7 @@ void ReverbEngine::updateParameters (const ReverbEngineParameters& p) noexcept
         fadeCounter = fadeLength;
     }
 
-    const int newMode = p.mode < 0.0f ? 0 : (p.mode > 2.0f ? 2 : (int) p.mode);
+    const int newMode = modeOf (p.mode);
 
     if (newMode != mode)
     {
@@ -170,8 +259,8 @@ void ReverbEngine::updateParameters (const ReverbEngineParameters& p) noexcept
     freezeWasOn = freezeOn;
     setRampTarget (freezeRamp, freezeOn ? 1.0f : 0.0f);
 
-    setRampTarget (decayRamp, 0.99f * std::pow (juce::jlimit (0.0f, 0.99f, p.decay / 100.0f), 0.3f));
-    setRampTarget (sizeRamp, std::pow (juce::jlimit (0.0f, 1.0f, p.size / 100.0f), 1.5f));
+    setRampTarget (decayRamp, feedbackFor (p.decay));
+    setRampTarget (sizeRamp, sizeFor (p.size));
     setRampTarget (mixRamp, p.dryCopyMade ? 1.0f : juce::jlimit (0.0f, 1.0f, effectiveMix / 100.0f));
 
     tempoSync = p.tempoSync > 0.5f || p.color > 0.5f;
@@ -179,27 +268,14 @@ void ReverbEngine::updateParameters (const ReverbEngineParameters& p) noexcept
     tempoBpm = p.hostBpm;
 
     setRampTarget (glazeRamp, p.stereoDrift / 100.0f);
-    setRampTarget (preDelayRamp, clampAmount (p.predelay) * 500.0f / 100.0f);
+    setRampTarget (preDelayRamp, preDelayMilliseconds (p.predelay));
     setRampTarget (modeKnobRamp, unitAmount (p.modeKnob));
     setRampTarget (widthRamp, unitAmount (p.width));
     setRampTarget (dampingRamp, unitAmount (p.damping));
 
-    // Shimmer: nothing within ±10 of the centre of "pitch", then up to an octave up or down.
-    {
-        const float distance = std::abs (std::min (p.pitch, 100.0f) / 100.0f - 0.5f);
-        float ratio = 1.0f;
-        float mix = 0.0f;
-
-        if (distance >= 0.1f)
-        {
-            const float amount = juce::jlimit (0.0f, 1.0f, (distance - 0.1f) / 0.4f);
-            ratio = p.pitch > 50.0f ? std::pow (2.0f, amount) : std::pow (2.0f, -amount);
-            mix = amount * amount;
-        }
-
-        setRampTarget (shimmerRatioRamp, ratio);
-        setRampTarget (shimmerMixRamp, mix);
-    }
+    const auto shimmer = shimmerFor (p.pitch);
+    setRampTarget (shimmerRatioRamp, shimmer.ratio);
+    setRampTarget (shimmerMixRamp, shimmer.mix);
 
     modRateHz = unitAmount (p.modRate) * 3.9f + 0.1f;
     setRampTarget (modDepthRamp, unitAmount (p.modDepth));
@@ -209,9 +285,9 @@ void ReverbEngine::updateParameters (const ReverbEngineParameters& p) noexcept
     setRampTarget (earlyDiffusionRamp, unitAmount (p.diffEarly));
     setRampTarget (lateDiffusionRamp, unitAmount (p.diffLate));
 
-    hfDampHz = unitAmount (p.dampHfFreq) * 15000.0f + 1000.0f;
-    setRampTarget (hfShelfRamp, std::pow (10.0f, (-24.0f * clampAmount (p.dampHfShelf) / 100.0f) / 20.0f));
-    lfDampHz = unitAmount (p.dampLfFreq) * 450.0f + 50.0f;
+    hfDampHz = highDampingBaseHz (p.dampHfFreq);
+    setRampTarget (hfShelfRamp, highShelfGainFor (p.dampHfShelf));
+    lfDampHz = lowDampingHz (p.dampLfFreq);
     setRampTarget (lfMultiplierRamp, unitAmount (p.dampLfMult));
 
     grainDensity = unitAmount (p.grainDensity);
@@ -326,38 +402,22 @@ void ReverbEngine::nextSampleSettings (SampleSettings& s, BlockConstants& block)
     if (block.synced)
         pd = block.syncedPreDelayMs;
 
-    // Mode constants.
     const auto modeIndex = (size_t) mode;
-    float c, w, f;
-
-    switch (mode)
-    {
-        case 1:   c = 0.8f * m + 0.2f;  w = 0.7f * c;    f = 0.25f * t + 0.15f;  break;
-        case 2:   c = 0.9f * m + 0.1f;  w = 0.65f * c;   f = 0.7f * t + 0.8f;    break;
-        default:  c = m;                w = 0.625f * m;  f = 1.7f * t + 0.8f;    break;
-    }
-
-    const float b = inputBandwidth[modeIndex];
+    const auto shape = modeShape (mode, m, t);
     l = dampingScale[modeIndex] * l;
-    const float dd1 = std::min (0.7f, 0.7f * c * dL);
-    const float dd2 = std::min (0.7f, secondDecayDiffusion[modeIndex] * c * dL);
 
     s.inputGain = E;
 
     const float md = modDepthRamp.getNextValue();
     const float ma = modAmountRamp.getNextValue();
     const float mp = modPanRamp.getNextValue();
-
-    c = 0.75f * c;
     const float cd = 0.8f * md;
 
     if (mode == 2)
     {
         s.grainLength = grains.grainLength (m);
         s.grainInterval = GrainCloud::grainInterval (s.grainLength, grainDensity);
-
-        if (u < 0.4f)
-            u = 0.5f * u + 0.4f;
+        u = grainFeedback (u);
     }
 
     s.shimmerRatio = shimmerRatioRamp.getNextValue();
@@ -366,12 +426,12 @@ void ReverbEngine::nextSampleSettings (SampleSettings& s, BlockConstants& block)
     // Damping values for this sample. The high-damping coefficient only changes with its corner.
     s.lfCoefficient = lfCoefficientRamp.getNextValue();
 
-    const float highDampingHz = std::min ((1.0f - 0.75f * l) * hfDampHz * highDampingFactor[modeIndex], 18000.0f);
+    const float highCornerHz = highDampingHz (mode, l, hfDampHz);
 
-    if (highDampingHz != block.lastHighDampingHz)
+    if (highCornerHz != block.lastHighDampingHz)
     {
-        block.lastHighDampingHz = highDampingHz;
-        block.highDampingCoefficient = 1.0f - std::exp (-6.2832f * highDampingHz / block.fs);
+        block.lastHighDampingHz = highCornerHz;
+        block.highDampingCoefficient = onePoleCoefficient (highCornerHz, block.fs);
     }
 
     s.hfCoefficient = block.highDampingCoefficient;
@@ -382,18 +442,10 @@ void ReverbEngine::nextSampleSettings (SampleSettings& s, BlockConstants& block)
 
     s.preDelaySamples = (int) (block.fs * pd * 0.001f);
 
-    const auto diffuserCoefficient = [] (float k) { return k <= 0.0f ? 0.0f : std::min (k, 0.75f); };
-    const float k0 = diffuserCoefficient (w * dE + 0.04f);
-    const float k1 = diffuserCoefficient (c * dE + 0.05f);
-    const float k2 = diffuserCoefficient (w * dE - 0.02f);
-    const float k3 = diffuserCoefficient (c * dE - 0.03f);
-
-    s.tank.bandwidth = b;
-    s.tank.diffusion = { k3, k1, k2, k0 };
+    s.tank.bandwidth = inputBandwidth[modeIndex];
+    setDiffusion (s.tank, mode, shape.c, shape.w, dE, dL);
     s.tank.decay = u;
-    s.tank.decayDiffusion1 = { dd1, std::min (0.7f, 0.92f * dd1) };
-    s.tank.decayDiffusion2 = { dd2, std::min (0.7f, 1.08f * dd2) };
-    tank.setLengthScales (s.tank, (f - 1.0f) * 0.3f + 1.0f, f);
+    tank.setLengthScales (s.tank, allpassScaleFor (shape.f), shape.f);
 
     s.chorus = chorus.makeSettings (cd, md, ma, mp, o, E);
     s.width = width.makeSettings (h);
@@ -407,7 +459,7 @@ void ReverbEngine::renderCore (const float* input, float* output, int numSamples
     BlockConstants block;
     block.fs = (float) sampleRate;
     block.synced = tempoSync && tempoBpm > 0.0;
-    block.syncedPreDelayMs = block.synced ? (float) std::min (500.0, 60000.0 / tempoBpm * preDelayBeats (syncRateIndex)) : 0.0f;
+    block.syncedPreDelayMs = block.synced ? (float) syncedPreDelayMilliseconds (tempoBpm, syncRateIndex) : 0.0f;
 
     const int syncedSwellChunk = block.synced && swell.getCapacity() > 0 ? swell.syncedChunkLength (tempoBpm, syncRateIndex, sampleRate) : 0;
     // A rate at or below the sweep's own frequency (a few hertz) cannot carry it: it then stands
@@ -424,7 +476,7 @@ void ReverbEngine::renderCore (const float* input, float* output, int numSamples
 
     // The low-damping target depends on per-block values only; setting it once before the first
     // sample is the same as setting it before every sample.
-    setRampTarget (lfCoefficientRamp, 1.0f - std::exp (-6.2832f * lfDampHz / block.fs));
+    setRampTarget (lfCoefficientRamp, onePoleCoefficient (lfDampHz, block.fs));
 
     // While no ramp moves, every setting derived from them is the same for the whole block: work
     // it out once. (A ramp at rest returns its target and does not change.)

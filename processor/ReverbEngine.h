@@ -74,6 +74,64 @@ public:
     const ChorusLayer& getChorusLayer() const noexcept   { return chorus; }
     const WidthStage& getWidthStage() const noexcept     { return width; }
 
+    //==============================================================================
+    // How the engine turns its settings into its arithmetic. ReverbTailEstimate works out the
+    // tail from these same pieces, so the tail reported to hosts follows the engine exactly.
+
+    // Mode constants by mode (0 Space, 1 Plate, 2 Grain).
+    static constexpr float inputBandwidth[]        { 0.7f, 0.9999f, 0.9995f };
+    static constexpr float dampingScale[]          { 1.0f, 0.3f, 0.7f };
+    static constexpr float secondDecayDiffusion[]  { 0.5f, 0.65f, 0.55f };
+    static constexpr float highDampingFactor[]     { 0.35f, 1.8f, 1.0f };
+
+    // The mode a raw "mode" value selects.
+    static int modeOf (float modeValue) noexcept;
+
+    // The tank's diffusion base c, its second base w and its length scale f, from the mode knob m
+    // and the size t (both 0 to 1, as their ramps give them).
+    struct ModeShape
+    {
+        float c, w, f;
+    };
+
+    static ModeShape modeShape (int mode, float m, float t) noexcept;
+
+    // The size t a raw "size" ramps to.
+    static float sizeFor (float size) noexcept;
+
+    // The tank allpasses' length scale fa for the tank's length scale f.
+    static float allpassScaleFor (float f) noexcept;
+
+    // The tank feedback gain a raw "decay" ramps to, and what Grain mode makes of a low one.
+    static float feedbackFor (float decay) noexcept;
+    static float grainFeedback (float u) noexcept;
+
+    // The shimmer's ratio and mix for a raw "pitch": nothing within ±10 of its centre, then up to
+    // an octave up or down, mixed in by the square of the distance.
+    struct Shimmer
+    {
+        float ratio = 1.0f, mix = 0.0f;
+    };
+
+    static Shimmer shimmerFor (float pitch) noexcept;
+
+    // The damping: the high corner before the damping amount moves it, the low band's corner and
+    // the high shelf's gain, from their raw values; the high corner for a damping amount l (the
+    // mode's scale applied); a one-pole lowpass coefficient for a corner.
+    static float highDampingBaseHz (float dampHfFreq) noexcept;
+    static float lowDampingHz (float dampLfFreq) noexcept;
+    static float highShelfGainFor (float dampHfShelf) noexcept;
+    static float highDampingHz (int mode, float l, float baseHz) noexcept;
+    static float onePoleCoefficient (float cornerHz, float sampleRate) noexcept;
+
+    // The input diffusers' and the tank allpasses' coefficients for the bases c and w and the early
+    // and late diffusion amounts (0 to 1).
+    static void setDiffusion (PlateTank::Settings& tank, int mode, float c, float w, float early, float late) noexcept;
+
+    // Pre-delay in milliseconds for a raw "predelay", and when it follows the tempo.
+    static float preDelayMilliseconds (float predelay) noexcept;
+    static double syncedPreDelayMilliseconds (double tempoBpm, int syncRateIndex) noexcept;
+
     // Pre-delay length of a sync-rate choice in beats.
     static double preDelayBeats (int syncRateIndex) noexcept;
 

@@ -12,19 +12,19 @@ double ReverseSwell::chunkBeats (int syncRateIndex) noexcept
     return beats[syncRateIndex];
 }
 
-int ReverseSwell::syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate) const noexcept
+int ReverseSwell::syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate, int capacity) noexcept
 {
     const double samples = 60000.0 / tempoBpm * chunkBeats (syncRateIndex) * 0.001 * sampleRate;
 
     // Limited before the conversion so that an absurdly slow tempo cannot overflow the integer.
     // The capacity limit comes last: below 4 Hz the buffers hold fewer than 64 samples.
-    const int length = (int) std::min (samples, (double) (swellCapacity - 1));
-    return std::min (swellCapacity - 1, std::max (64, length));
+    const int length = (int) std::min (samples, (double) (capacity - 1));
+    return std::min (capacity - 1, std::max (shortestChunk, length));
 }
 
 void ReverseSwell::prepare (double sampleRate)
 {
-    swellCapacity = (int) (16 * sampleRate) + 1;
+    swellCapacity = capacityAt (sampleRate);
     swellChunkLength = (int) (0.5 * sampleRate);
     swellRecordBuffer.assign ((size_t) swellCapacity, 0.0f);
     swellPlayBuffer.assign ((size_t) swellCapacity, 0.0f);

@@ -12,12 +12,25 @@
 class ReverseSwell
 {
 public:
+    // What the buffers hold, and the shortest chunk.
+    static constexpr double capacitySeconds = 16.0;
+    static constexpr int shortestChunk = 64;
+
     // Chunk length of a sync-rate choice in beats: 1/16 note to four bars of 4/4.
     static double chunkBeats (int syncRateIndex) noexcept;
 
     // Chunk length in samples at a tempo: at least 64 samples, but never more than the capacity
     // less one.
-    int syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate) const noexcept;
+    int syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate) const noexcept
+    {
+        return syncedChunkLength (tempoBpm, syncRateIndex, sampleRate, swellCapacity);
+    }
+
+    // The same for buffers of this capacity in samples.
+    static int syncedChunkLength (double tempoBpm, int syncRateIndex, double sampleRate, int capacity) noexcept;
+
+    // The buffers' capacity in samples at a rate.
+    static int capacityAt (double sampleRate) noexcept   { return (int) (capacitySeconds * sampleRate) + 1; }
 
     // Both buffers sized to 16 s plus one sample, zeroed; chunk length half a second; restarted.
     void prepare (double sampleRate);

@@ -13,6 +13,16 @@
 class ShimmerShifter
 {
 public:
+    // Each half's buffer.
+    static constexpr double bufferSeconds = 0.2;
+
+    // Whether a ratio and mix shift anything: a mix of 0.05 or less, or a ratio within 0.02 of 1,
+    // leaves the tank untouched.
+    static bool shifts (float shimmerRatio, float shimmerMix) noexcept
+    {
+        return shimmerMix > 0.05f && std::abs (shimmerRatio - 1.0f) > 0.02f;
+    }
+
     // Sizes both buffers to (int)(0.2 × fs) + 1 samples (at least 2), zeroed, heads and write
     // positions at 0.
     void prepare (double sampleRate);
@@ -29,7 +39,7 @@ public:
         auto* buffer = shimmerBuffers[h].data();
         int& writePos = shimmerWritePos[h];
 
-        if (shimmerMix > 0.05f && std::abs (shimmerRatio - 1.0f) > 0.02f)
+        if (shifts (shimmerRatio, shimmerMix))
         {
             buffer[writePos] = x;
 

@@ -2,7 +2,7 @@
 
 void WidthStage::prepare (double sampleRate)
 {
-    widthLength = (int) (0.015 * sampleRate) + 1;
+    widthLength = (int) (longestDelaySeconds * sampleRate) + 1;
 
     for (auto& buffer : widthBuffers)
         buffer.assign ((size_t) widthLength, 0.0f);

@@ -10,6 +10,9 @@
 class WidthStage
 {
 public:
+    // The widener's longest delay.
+    static constexpr double longestDelaySeconds = 0.015;
+
     // Both buffers sized to 15 ms plus one sample, zeroed, write position 0.
     void prepare (double sampleRate);
 
