@@ -1,7 +1,7 @@
 #include "editor/EditorSettings.h"
 
-#include "processor/AtomicFileWriter.h"
-#include "processor/RegularFileReader.h"
+#include "processor/store/AtomicFileWriter.h"
+#include "processor/store/RegularFileReader.h"
 
 EditorSettings::~EditorSettings()
 {

@@ -1,7 +1,7 @@
 #include "presets/ModernPresetSelector.h"
 
 #include "presets/HeartButton.h"
-#include "processor/FavoritesManager.h"
+#include "processor/store/FavoritesManager.h"
 #include "resources/EmbeddedFonts.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "controls/ModernDialog.h"
-#include "processor/ProcessorPresetManager.h"
-#include "processor/StrictUtf8.h"
+#include "processor/store/ProcessorPresetManager.h"
+#include "processor/store/StrictUtf8.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 #include "processor/OrvalleAudioProcessor.h"
 
 #include "editor/OrvalleAudioProcessorEditor.h"
-#include "processor/AtomicFileWriter.h"
-#include "processor/RegularFileReader.h"
-#include "processor/ReverbTailEstimate.h"
-#include "processor/SharedFileLock.h"
-#include "processor/StrictUtf8.h"
-#include "processor/XmlDepthGuard.h"
+#include "processor/store/AtomicFileWriter.h"
+#include "processor/store/RegularFileReader.h"
+#include "processor/engine/ReverbTailEstimate.h"
+#include "processor/store/SharedFileLock.h"
+#include "processor/store/StrictUtf8.h"
+#include "processor/store/XmlDepthGuard.h"
 
 #include <algorithm>
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "processor/ProcessorPresetManager.h"
-#include "processor/ReverbEngine.h"
+#include "processor/store/ProcessorPresetManager.h"
+#include "processor/engine/ReverbEngine.h"
 
 // The plug-in instance a host creates: buses, the 41 parameters in their tree, the undo history,
 // the reverb engine with the cut filters and equaliser behind it, the MIDI-controller mappings

@@ -1,7 +1,7 @@
 // Fuzzes reading "Favorites.txt", and checks that the list writes back and reads the same.
-#include "processor/FavoritesManager.h"
-#include "processor/RegularFileReader.h"
-#include "processor/StrictUtf8.h"
+#include "processor/store/FavoritesManager.h"
+#include "processor/store/RegularFileReader.h"
+#include "processor/store/StrictUtf8.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

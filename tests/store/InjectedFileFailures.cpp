@@ -1,0 +1,89 @@
+#include "tests/store/InjectedFileFailures.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+    std::atomic<int> failing { 0 };
+    std::atomic<int> refused { 0 };
+    std::atomic<bool> connectionLost { false };
+
+    bool refuse (int kind, int error)
+    {
+        if ((failing & kind) == 0)
+            return false;
+
+        ++refused;
+        errno = error;
+        return true;
+    }
+
+    bool isThere (const char* path)
+    {
+        struct stat info {};
+        return ::lstat (path, &info) == 0;
+    }
+}
+
+extern "C" int __real_chmod (const char* path, mode_t mode);
+extern "C" int __real_fchmod (int descriptor, mode_t mode);
+extern "C" int __real_rename (const char* from, const char* to);
+extern "C" int __real_fsync (int descriptor);
+
+extern "C" int __wrap_chmod (const char* path, mode_t mode)
+{
+    return refuse (InjectedFileFailures::modeChanges, EPERM) ? -1 : __real_chmod (path, mode);
+}
+
+extern "C" int __wrap_fchmod (int descriptor, mode_t mode)
+{
+    return refuse (InjectedFileFailures::modeChanges, EPERM) ? -1 : __real_fchmod (descriptor, mode);
+}
+
+extern "C" int __wrap_rename (const char* from, const char* to)
+{
+    if ((failing & InjectedFileFailures::killedAtRename) != 0)
+        ::raise (SIGKILL);
+
+    if (connectionLost && refuse (InjectedFileFailures::connectionLostAfterASetAside, ENOTCONN))
+        return -1;
+
+    if (isThere (to) && (refuse (InjectedFileFailures::renamesOntoExistingNames, EPERM)
+                          || refuse (InjectedFileFailures::connectionLostAfterASetAside, EPERM)))
+        return -1;
+
+    const auto result = __real_rename (from, to);
+    const auto length = std::strlen (to);
+
+    if (result == 0 && (failing & InjectedFileFailures::connectionLostAfterASetAside) != 0
+         && length > 4 && std::strcmp (to + length - 4, ".old") == 0)
+        connectionLost = true;
+
+    return result;
+}
+
+extern "C" int __wrap_fsync (int descriptor)
+{
+    return refuse (InjectedFileFailures::syncs, EIO) ? -1 : __real_fsync (descriptor);
+}
+
+InjectedFileFailures::InjectedFileFailures (int kinds)
+{
+    refused = 0;
+    connectionLost = false;
+    failing = kinds;
+}
+
+InjectedFileFailures::~InjectedFileFailures()
+{
+    failing = 0;
+}
+
+int InjectedFileFailures::refusals()
+{
+    return refused;
+}
