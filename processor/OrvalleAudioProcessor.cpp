@@ -1,9 +1,9 @@
 #include "processor/OrvalleAudioProcessor.h"
 
 #include "editor/OrvalleAudioProcessorEditor.h"
+#include "processor/engine/ReverbTailEstimate.h"
 #include "processor/store/AtomicFileWriter.h"
 #include "processor/store/RegularFileReader.h"
-#include "processor/engine/ReverbTailEstimate.h"
 #include "processor/store/SharedFileLock.h"
 #include "processor/store/StrictUtf8.h"
 #include "processor/store/XmlDepthGuard.h"

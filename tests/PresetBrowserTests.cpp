@@ -755,6 +755,27 @@ TEST_F (PresetBrowser, FailedDeleteKeepsNameAndList)
     ASSERT_NE (category ("Locked"), nullptr);
 }
 
+TEST_F (PresetBrowser, DeleteTakesAnOldCopyOfThePresetWithIt)
+{
+    // A copy that a save over the preset moved aside and failed to remove: once the preset is
+    // deleted, loading it by its name must not find its old contents there.
+    const auto file = makePreset ("Pads/Pad");
+    const auto copy = file.getSiblingFile (".Pad.orp.0badc0de.old");
+    ASSERT_TRUE (file.copyFileTo (copy));
+
+    auto& b = makeBar();
+    b.handlePresetChosen (file);
+    b.onDeletePresetClicked();
+    EXPECT_FALSE (file.exists());
+    EXPECT_FALSE (copy.exists());
+
+    auto choosersOpened = 0;
+    manager().launchChooser = [&choosersOpened] (const ProcessorPresetManager::ChooserRequest&,
+                                                 ProcessorPresetManager::ChooserCallback) { ++choosersOpened; };
+    manager().loadPresetInternal (file);
+    EXPECT_EQ (choosersOpened, 1);
+}
+
 TEST_F (PresetBrowser, HeartTogglesTheCurrentPresetsFavourite)
 {
     const auto pad = makePreset ("Pads/Pad");

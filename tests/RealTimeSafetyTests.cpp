@@ -125,6 +125,15 @@ namespace
         for (int blockSize : { 1, 7, 64, 256, 512, 2048, 4096 })
             watch.run (blockSize < 64 ? 400 : 40, blockSize);
     }
+
+    // An optimising compiler may leave out an allocation whose pointer is never used (and its
+    // release with it): this makes the pointer look used.
+    template <typename Pointer>
+    Pointer* kept (Pointer* pointer)
+    {
+        asm volatile ("" : : "g" (pointer) : "memory");
+        return pointer;
+    }
 }
 
 TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
@@ -145,10 +154,10 @@ TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
     });
 
     AllocationCounter::arm();
-    auto* single = new int (3);
-    auto* array = new float[16];
-    auto* aligned = new (std::align_val_t (64)) double;
-    auto* nothrow = new (std::nothrow) char[5];
+    auto* single = kept (new int (3));
+    auto* array = kept (new float[16]);
+    auto* aligned = kept (new (std::align_val_t (64)) double);
+    auto* nothrow = kept (new (std::nothrow) char[5]);
     go = true;
     other.join();
     delete single;
@@ -161,7 +170,7 @@ TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
     EXPECT_EQ (AllocationCounter::getAllocationCount(), 4u);
     EXPECT_EQ (AllocationCounter::getReleaseCount(), 4u);
 
-    auto* unseen = new int (1);
+    auto* unseen = kept (new int (1));
     delete unseen;
     EXPECT_EQ (AllocationCounter::getAllocationCount(), 4u);
     EXPECT_FALSE (AllocationCounter::isArmed());
@@ -169,8 +178,8 @@ TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
     if (AllocationCounter::countsMalloc())
     {
         AllocationCounter::arm();
-        void* raw = std::malloc (32);
-        raw = std::realloc (raw, 4096);
+        void* raw = kept (std::malloc (32));
+        raw = kept (std::realloc (raw, 4096));
         std::free (raw);
         juce::HeapBlock<float> block (1024);
         block.free();

@@ -122,7 +122,8 @@ namespace
     // Moves the complete new file over the target. Where the system refuses a rename onto an
     // existing name, the old file is moved aside first and removed only once the new one is in
     // its place; it is moved back when the new one cannot be, and kept aside (never deleted) if
-    // even that fails.
+    // even that fails. It is moved aside only where no other copy lies beside it, so that one
+    // copy at most ever stands for the file.
     bool moveIntoPlace (const juce::File& newFile, const juce::File& target)
     {
         const auto from = newFile.getFullPathName().toStdString();
@@ -131,7 +132,7 @@ namespace
         if (::rename (from.c_str(), to.c_str()) == 0)
             return true;
 
-        if (! isThere (target))
+        if (! isThere (target) || ! SetAsideCopies::of (target).isEmpty())
             return false;
 
         const auto aside = SetAsideCopies::unusedNameFor (target).getFullPathName().toStdString();
@@ -221,8 +222,9 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
         return false;
 
     // A copy of the old file that an interrupted replace left aside goes back first, so that
-    // this write replaces it as it would have replaced the file.
-    if (! SetAsideCopies::putBack (target))
+    // this write replaces it as it would have replaced the file; copies beside a file that is
+    // there are stale and go.
+    if (! SetAsideCopies::settleBeforeWrite (target))
         return false;
 
     // A file that is replaced keeps its permissions, so a private file stays private. The
@@ -253,6 +255,11 @@ bool AtomicFileWriter::replaceWithData (const juce::File& linkOrTarget, const vo
         return false;
 
     temporary.moved = moveIntoPlace (temporary.file, target);
+
+    // Once the file holds what was written, no copy of an older one may stand for it again.
+    if (temporary.moved)
+        SetAsideCopies::removeAll (target);
+
     return temporary.moved;
 }
 

@@ -17,7 +17,8 @@
 // onto an existing name (SFTP servers without the POSIX rename extension), the old file is moved
 // aside under a hidden name (see SetAsideCopies), the new one is moved into place and only then
 // is the old one removed; the old one is moved back if the new one cannot be put in place. A copy
-// left aside that way by an interrupted replace is put back before the next write of the file.
+// left aside that way by an interrupted replace is put back before the next write of the file,
+// and once a write has completed no copy of the file is left beside it.
 //
 // juce::File::replaceWithData and replaceWithText ignore a failed or short write and would move a
 // truncated temporary over the old file; replaceWithData also deletes the file for empty data,

@@ -1,7 +1,7 @@
 #include "processor/store/ProcessorPresetManager.h"
 
-#include "processor/store/AtomicFileWriter.h"
 #include "processor/OrvalleAudioProcessor.h"
+#include "processor/store/AtomicFileWriter.h"
 #include "processor/store/RegularFileReader.h"
 #include "processor/store/SetAsideCopies.h"
 #include "processor/store/StrictUtf8.h"

@@ -168,15 +168,34 @@ namespace
 
 RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file, juce::MemoryBlock& contents)
 {
-    const auto outcome = readRegularFile (file, true, contents);
+    // A writer in another process moves files with single renames (a copy back into the file's
+    // place, the file aside and a new one in), and any of them may fall between two of the
+    // looks below. A look that finds neither the file nor a copy is checked by one more at the
+    // file, which a copy put back meanwhile fills, and the reader goes round again while one of
+    // them turns up and is gone by the time it is opened.
+    constexpr int maximumRounds = 8;
 
-    if (outcome != Outcome::missing)
-        return outcome;
+    auto outcome = readRegularFile (file, true, contents);
 
-    // A replace that was cut short between moving the old file aside and moving the new one in
-    // left the file's last contents in a copy beside it: that copy is the file.
-    const auto copy = SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (file));
-    return copy == juce::File() ? outcome : readRegularFile (copy, false, contents);
+    for (int round = 0; outcome == Outcome::missing && round < maximumRounds; ++round)
+    {
+        // A replace that was cut short between moving the old file aside and moving the new one
+        // in left the file's last contents in a copy beside it: that copy is the file.
+        const auto copy = SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (file));
+
+        if (copy != juce::File())
+            outcome = readRegularFile (copy, false, contents);
+
+        if (outcome == Outcome::missing)
+        {
+            outcome = readRegularFile (file, true, contents);
+
+            if (outcome == Outcome::missing && copy == juce::File())
+                break;
+        }
+    }
+
+    return outcome;
 }
 
 RegularFileReader::Outcome RegularFileReader::readText (const juce::File& file, juce::String& text)

@@ -4,6 +4,7 @@
 #include "processor/store/StrictUtf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,21 +46,16 @@ namespace
         return true;
     }
 
-    struct Copy
+    // The listing's own word on the entry's type where the file system gives one, so that no
+    // second look, which a flaky mount may fail, decides whether a copy is there.
+    bool isRegularFile (const juce::File& folder, const dirent& entry)
     {
-        juce::File file;
-        timespec changed {};
-    };
+        if (entry.d_type != DT_UNKNOWN)
+            return entry.d_type == DT_REG;
 
-    bool isNewer (const Copy& a, const Copy& b)
-    {
-        if (a.changed.tv_sec != b.changed.tv_sec)
-            return a.changed.tv_sec > b.changed.tv_sec;
-
-        if (a.changed.tv_nsec != b.changed.tv_nsec)
-            return a.changed.tv_nsec > b.changed.tv_nsec;
-
-        return a.file.getFileName() > b.file.getFileName();
+        const auto path = folder.getFullPathName().toStdString() + "/" + entry.d_name;
+        struct stat info {};
+        return ::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
     }
 }
 
@@ -78,36 +74,33 @@ juce::Array<juce::File> SetAsideCopies::of (const juce::File& file)
 {
     const auto folder = file.getParentDirectory();
     const auto prefix = ("." + file.getFileName() + ".").toStdString();
-    std::vector<Copy> copies;
+    std::vector<std::string> names;
 
     if (auto* listing = ::opendir (folder.getFullPathName().toRawUTF8()))
     {
         while (const auto* entry = ::readdir (listing))
         {
-            juce::String name;
-
-            if (! isCopyName (entry->d_name, prefix) || ! StrictUtf8::toString (entry->d_name, std::strlen (entry->d_name), name))
+            if (! isCopyName (entry->d_name, prefix))
                 continue;
 
-            Copy copy { folder.getChildFile (name) };
-            struct stat info {};
-
-            if (::lstat (copy.file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
-            {
-                copy.changed = info.st_mtim;
-                copies.push_back (copy);
-            }
+            if (isRegularFile (folder, *entry))
+                names.emplace_back (entry->d_name);
         }
 
         ::closedir (listing);
     }
 
-    std::sort (copies.begin(), copies.end(), isNewer);
+    std::sort (names.begin(), names.end());
 
     juce::Array<juce::File> files;
 
-    for (const auto& copy : copies)
-        files.add (copy.file);
+    for (const auto& name : names)
+    {
+        juce::String text;
+
+        if (StrictUtf8::toString (name.data(), name.size(), text))
+            files.add (folder.getChildFile (text));
+    }
 
     return files;
 }
@@ -120,10 +113,13 @@ juce::File SetAsideCopies::standingInFor (const juce::File& file)
     return of (file).getFirst();
 }
 
-bool SetAsideCopies::putBack (const juce::File& file)
+bool SetAsideCopies::settleBeforeWrite (const juce::File& file)
 {
     if (isThere (file))
+    {
+        removeAll (file);
         return true;
+    }
 
     const auto copies = of (file);
 
@@ -132,13 +128,21 @@ bool SetAsideCopies::putBack (const juce::File& file)
 
     const auto to = file.getFullPathName().toStdString();
 
-    // Where it fails, another writer may have put a copy back meanwhile.
-    if (::rename (copies.getFirst().getFullPathName().toRawUTF8(), to.c_str()) != 0)
-        return isThere (file);
+    // Where it fails, another writer may have put the copy back meanwhile.
+    if (::rename (copies.getFirst().getFullPathName().toRawUTF8(), to.c_str()) != 0 && ! isThere (file))
+        return false;
 
-    // The older copies held what the file held before the newest one did.
-    for (int i = 1; i < copies.size(); ++i)
-        ::unlink (copies.getReference (i).getFullPathName().toRawUTF8());
-
+    removeAll (file);
     return true;
+}
+
+bool SetAsideCopies::removeAll (const juce::File& file)
+{
+    auto allGone = true;
+
+    for (const auto& copy : of (file))
+        if (::unlink (copy.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
+            allGone = false;
+
+    return allGone;
 }

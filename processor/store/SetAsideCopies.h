@@ -7,8 +7,15 @@
 // ".<name>.<hex digits>.old", then moves the new one into place and removes the old one. When
 // the second step never happens (the host died in between, or the network mount went away and
 // every later rename failed), the file is missing and its last contents lie aside: readers take
-// the newest such copy for the file, and the next write puts it back first, so nothing of the
-// user's stays hidden there.
+// that copy for the file, and the next write puts it back first, so nothing of the user's stays
+// hidden there.
+//
+// At most one copy lies beside a file: a copy beside a file that is there is stale (its removal
+// failed, or the host died just before it) and goes before any write of the file, and a replace
+// moves the old file aside only once no other copy is left. So which copy stands for a missing
+// file never depends on times that a clock or a mount may get wrong; should several lie there
+// all the same (put there by hand, say), the first by name stands for it, the same one for every
+// reader and writer.
 //
 // Every function takes the file as the writer resolved it (links followed), since copies lie
 // beside the file a link leads to.
@@ -17,16 +24,20 @@ struct SetAsideCopies
     // A hidden name beside the file that nothing holds yet, for its old contents.
     static juce::File unusedNameFor (const juce::File& file);
 
-    // The regular files beside the file named as its set-aside copies, newest first: by the time
-    // their contents last changed, which a rename keeps, then by name. A link so named is no
-    // copy of the plug-in's and is never taken.
+    // The regular files beside the file named as its set-aside copies, in the order of their
+    // names' bytes. A link so named is no copy of the plug-in's and is never taken.
     static juce::Array<juce::File> of (const juce::File& file);
 
-    // The newest copy while the file itself is missing; an empty File otherwise.
+    // The copy standing for the file while it is missing; an empty File otherwise.
     static juce::File standingInFor (const juce::File& file);
 
-    // While the file is missing: moves the newest copy back into its place and removes the older
-    // ones. False only when copies lie aside, the file is still missing and none could be moved
-    // back (the mount is gone): writing the file then would hide what they hold.
-    static bool putBack (const juce::File& file);
+    // Before a write of the file. While the file is there, every copy beside it is stale and is
+    // removed. While it is missing, the copy standing for it moves back into its place and the
+    // others are removed. False only when copies lie aside, the file is still missing and none
+    // could be moved back (the mount is gone): writing the file then would hide what they hold.
+    static bool settleBeforeWrite (const juce::File& file);
+
+    // Removes every copy beside the file: once a write of it has completed, and with a deleted
+    // preset, whose old contents must not load under its name. True when none is left.
+    static bool removeAll (const juce::File& file);
 };

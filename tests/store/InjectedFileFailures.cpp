@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace
 {
@@ -22,6 +26,16 @@ namespace
         return true;
     }
 
+    // The folder whose next listing runs the action, by its real path; empty when none.
+    std::string listedFolder;
+    std::function<void()> duringListing;
+
+    std::string realPathOf (const char* path)
+    {
+        char resolved[PATH_MAX];
+        return ::realpath (path, resolved) != nullptr ? std::string (resolved) : std::string();
+    }
+
     bool isThere (const char* path)
     {
         struct stat info {};
@@ -33,6 +47,7 @@ extern "C" int __real_chmod (const char* path, mode_t mode);
 extern "C" int __real_fchmod (int descriptor, mode_t mode);
 extern "C" int __real_rename (const char* from, const char* to);
 extern "C" int __real_fsync (int descriptor);
+extern "C" DIR* __real_opendir (const char* name);
 
 extern "C" int __wrap_chmod (const char* path, mode_t mode)
 {
@@ -69,6 +84,23 @@ extern "C" int __wrap_rename (const char* from, const char* to)
 extern "C" int __wrap_fsync (int descriptor)
 {
     return refuse (InjectedFileFailures::syncs, EIO) ? -1 : __real_fsync (descriptor);
+}
+
+extern "C" DIR* __wrap_opendir (const char* name)
+{
+    if (! listedFolder.empty() && realPathOf (name) == listedFolder)
+    {
+        listedFolder.clear();
+        std::exchange (duringListing, nullptr)();
+    }
+
+    return __real_opendir (name);
+}
+
+void InjectedFileFailures::duringNextListingOf (const std::string& folderPath, std::function<void()> action)
+{
+    listedFolder = realPathOf (folderPath.c_str());
+    duringListing = std::move (action);
 }
 
 InjectedFileFailures::InjectedFileFailures (int kinds)

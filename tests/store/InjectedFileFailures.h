@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 // While one lives, the chosen file-system calls made by the plug-in's code fail as some file
 // systems make them fail. The test program links each call to a wrapper of its own
 // (tests/CMakeLists.txt); the wrappers pass every call through while none lives.
@@ -30,6 +33,11 @@ struct InjectedFileFailures
     };
 
     explicit InjectedFileFailures (int kinds);
+
+    // Runs the action once, when the plug-in's code next opens the folder for a listing, just
+    // before it does: another process's rename falling between a reader's look at a file and its
+    // look for the file's copies. Whether or not a failure is injected meanwhile.
+    static void duringNextListingOf (const std::string& folderPath, std::function<void()> action);
     ~InjectedFileFailures();
 
     // How many calls failed while this one lived.

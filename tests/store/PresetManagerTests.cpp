@@ -7,7 +7,10 @@
 #include "tests/TestUserFolders.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sys/wait.h>
 #include <sys/stat.h>
 
@@ -606,7 +609,7 @@ TEST_F (PresetManagerTest, AReplaceStrandedBetweenItsRenamesIsReadFromItsCopyAnd
     const auto presets = folder();
     const auto shared = preset ("Shared"), room = preset ("Room");
 
-    // Each writer: the file as it was (and an older copy set aside even earlier), whether a new
+    // Each writer: the file as it was (and what a stale copy beside it holds), whether a new
     // instance reads the file as it was, its change, and whether the file holds both.
     const struct
     {
@@ -640,13 +643,22 @@ TEST_F (PresetManagerTest, AReplaceStrandedBetweenItsRenamesIsReadFromItsCopyAnd
 
     for (const auto& writer : writers)
     {
-        for (const auto olderCopy : { false, true })
+        for (const auto staleCopy : { false, true })
         {
-            SCOPED_TRACE (juce::String (writer.what) + (olderCopy ? ", with an older copy aside too" : ""));
+            SCOPED_TRACE (juce::String (writer.what) + (staleCopy ? ", with a stale copy stamped ahead beside it" : ""));
             processor.reset();
             TestUserFolders::removeUserFiles();
             ASSERT_TRUE (presets.createDirectory());
             ASSERT_TRUE (writer.file.replaceWithData (writer.contents.getData(), writer.contents.getSize()));
+
+            // A copy an earlier replace failed to remove, its time an hour ahead (a clock that
+            // runs ahead, or files synced from another machine), and a name that lists first.
+            if (staleCopy)
+            {
+                const auto stale = presets.getChildFile ("." + writer.file.getFileName() + ".00000001.old");
+                ASSERT_TRUE (stale.replaceWithData (writer.olderContents.getData(), writer.olderContents.getSize()));
+                ASSERT_TRUE (stale.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1)));
+            }
 
             // The server refuses the rename onto the file, so the old file is moved aside; then
             // the connection drops and neither file can be moved any more.
@@ -656,21 +668,15 @@ TEST_F (PresetManagerTest, AReplaceStrandedBetweenItsRenamesIsReadFromItsCopyAnd
                 writer.write (*processor);
             }
 
+            // The stale copy went before the file was moved aside: one copy stands for it.
             auto aside = TestUserFolders::hiddenFilesLeftIn (presets);
             ASSERT_FALSE (writer.file.exists());
             ASSERT_EQ (aside.size(), 1);
             ASSERT_TRUE (aside[0].getFileName().startsWith ("." + writer.file.getFileName() + "."));
             ASSERT_TRUE (aside[0].getFileName().endsWith (".old"));
 
-            if (olderCopy)
-            {
-                const auto older = presets.getChildFile ("." + writer.file.getFileName() + ".00000001.old");
-                ASSERT_TRUE (older.replaceWithData (writer.olderContents.getData(), writer.olderContents.getSize()));
-                ASSERT_TRUE (older.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
-            }
-
-            // A new instance, once the mount is back, reads the newest copy as the file, and its
-            // change goes on top of what that copy holds.
+            // A new instance, once the mount is back, reads the copy as the file, and its change
+            // goes on top of what that copy holds.
             processor = std::make_unique<OrvalleAudioProcessor>();
             EXPECT_TRUE (writer.readsTheFileAsItWas (*processor));
             writer.write (*processor);
@@ -678,6 +684,102 @@ TEST_F (PresetManagerTest, AReplaceStrandedBetweenItsRenamesIsReadFromItsCopyAnd
             EXPECT_TRUE (writer.holdsBoth());
             EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "nothing stays aside";
         }
+    }
+}
+
+TEST_F (PresetManagerTest, AStaleCopyBesideAFileIsGoneOnceTheNextWriteHasCompleted)
+{
+    // A copy beside a file that is there: its removal failed, or the host died just before it.
+    // What it holds must never come back, not even once the user deletes the file.
+    const auto text = [] (const char* t) { return juce::MemoryBlock (t, std::strlen (t)); };
+    const std::map<juce::String, juce::MemoryBlock> staleContents {
+        { "favourites", text ("Stale.orp\r\n") },
+        { "mappings", text ("<OrvalleMidiMappings><Map param=\"size\" cc=\"9\"/></OrvalleMidiMappings>") },
+        { "preset saved over", [this]
+          {
+              setRaw (*processor, "decay", 11.0f);
+              juce::MemoryBlock block;
+              processor->getStateInformation (block);
+              return block;
+          }() },
+    };
+
+    const auto presets = folder();
+    const auto shared = preset ("Shared");
+
+    for (const auto refusingRenames : { false, true })
+    {
+        for (const auto& writer : sharedFileWriters())
+        {
+            SCOPED_TRACE (juce::String (writer.what) + (refusingRenames ? ", renames onto names refused" : ""));
+            processor.reset();
+            TestUserFolders::removeUserFiles();
+            ASSERT_TRUE (presets.createDirectory());
+            ASSERT_TRUE (writer.file.replaceWithText (writer.contents));
+
+            const auto copy = writer.file.getSiblingFile ("." + writer.file.getFileName() + ".0badc0de.old");
+            const auto& stale = staleContents.at (writer.what);
+            ASSERT_TRUE (copy.replaceWithData (stale.getData(), stale.getSize()));
+
+            processor = std::make_unique<OrvalleAudioProcessor>();
+            {
+                const InjectedFileFailures refusals (refusingRenames ? InjectedFileFailures::renamesOntoExistingNames : 0);
+                writer.write (*processor);
+            }
+
+            EXPECT_TRUE (writer.holdsTheWrite (writer.file));
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (presets).size(), 0) << "nothing stays aside";
+
+            ASSERT_TRUE (writer.file.deleteFile());
+            OrvalleAudioProcessor afterwards;
+            EXPECT_TRUE (afterwards.presetManager.favorites->entries.isEmpty());
+            EXPECT_TRUE (afterwards.parameterToController.empty());
+            EXPECT_FALSE (afterwards.presetManager.loadPresetFromFile (shared));
+        }
+    }
+}
+
+TEST_F (PresetManagerTest, AReaderLookingWhileACopyIsPutBackReadsWhatItHolds)
+{
+    // Another process puts the copy back into the file's place just after the reader found the
+    // file missing and before it looks for copies.
+    const auto mappings = OrvalleAudioProcessor::getMidiMappingsFile();
+    const auto favourites = folder().getChildFile ("Favorites.txt");
+
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        std::function<bool()> readsIt;
+    } readers[] = {
+        { "favourites of a new instance", favourites,
+          [] { return OrvalleAudioProcessor().presetManager.favorites->entries == juce::StringArray ("Plate.orp"); } },
+        { "mappings of a new instance", mappings,
+          [] { return OrvalleAudioProcessor().parameterToController == std::map<juce::String, int> { { "mix", 7 } }; } },
+        { "a preset loaded by its path", preset ("Shared"),
+          [this] { return manager().loadPresetFromFile (preset ("Shared")) && rawValue (*processor, "decay") == 33.0f; } },
+    };
+
+    setRaw (*processor, "decay", 33.0f);
+    ASSERT_TRUE (manager().savePreset (preset ("Shared")));
+    setRaw (*processor, "decay", 66.0f);
+    ASSERT_TRUE (favourites.replaceWithText ("Plate.orp\r\n"));
+    ASSERT_TRUE (mappings.replaceWithText ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>"));
+
+    for (const auto& reader : readers)
+    {
+        SCOPED_TRACE (reader.what);
+        const auto copy = reader.file.getSiblingFile ("." + reader.file.getFileName() + ".0badc0de.old");
+        ASSERT_TRUE (reader.file.moveFileTo (copy));
+
+        InjectedFileFailures::duringNextListingOf (folder().getFullPathName().toStdString(), [copy, file = reader.file]
+        {
+            ASSERT_EQ (std::rename (copy.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+        });
+
+        EXPECT_TRUE (reader.readsIt());
+        EXPECT_TRUE (reader.file.existsAsFile());
+        EXPECT_FALSE (copy.exists()) << "the listing came after the put-back";
     }
 }
 
