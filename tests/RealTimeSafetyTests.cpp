@@ -182,6 +182,7 @@ TEST (RealTimeSafety, CounterSeesEveryFormOfNewOnlyWhileArmedOnThisThread)
         raw = kept (std::realloc (raw, 4096));
         std::free (raw);
         juce::HeapBlock<float> block (1024);
+        kept (block.get());
         block.free();
         AllocationCounter::disarm();
 
