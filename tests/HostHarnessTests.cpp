@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,14 +35,16 @@ namespace
                                                  + "\nstderr:\n" + errors.substring (0, 4000); }
     };
 
-    // Runs the harness with stdout and stderr kept apart (the parameter table is parsed from
-    // stdout; JUCE and the sanitizers write to stderr), in this process's environment or with
-    // HOME replaced.
-    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
+    // Runs a program with stdout and stderr kept apart (the parameter table is parsed from
+    // stdout; JUCE and the sanitizers write to stderr), in this process's environment with the
+    // variables given replaced, and in another working folder when one is given.
+    HarnessRun runProgram (const juce::String& program, const juce::StringArray& arguments,
+                           const std::map<std::string, std::string>& variables = {},
+                           const juce::File& workingFolder = {})
     {
         const juce::TemporaryFile stdoutFile (".txt"), stderrFile (".txt");
 
-        std::vector<std::string> argumentStrings { ORVALLE_HOST_BINARY };
+        std::vector<std::string> argumentStrings { program.toStdString() };
         for (const auto& argument : arguments)
             argumentStrings.push_back (argument.toStdString());
 
@@ -57,12 +60,19 @@ namespace
         posix_spawn_file_actions_addopen (&actions, 2, stderrFile.getFile().getFullPathName().toRawUTF8(),
                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+        if (workingFolder != juce::File())
+            posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+
         std::vector<std::string> environmentStrings;
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (home == juce::File() || std::strncmp (*variable, "HOME=", 5) != 0)
-                environmentStrings.push_back (*variable);
-        if (home != juce::File())
-            environmentStrings.push_back ("HOME=" + home.getFullPathName().toStdString());
+        {
+            const std::string entry (*variable);
+
+            if (variables.count (entry.substr (0, entry.find ('='))) == 0)
+                environmentStrings.push_back (entry);
+        }
+        for (const auto& [name, value] : variables)
+            environmentStrings.push_back (name + "=" + value);
 
         std::vector<char*> environment;
         for (auto& variable : environmentStrings)
@@ -85,6 +95,17 @@ namespace
         run.output = stdoutFile.getFile().loadFileAsString();
         run.errors = stderrFile.getFile().loadFileAsString();
         return run;
+    }
+
+    // Runs the harness, in this process's environment or with HOME replaced.
+    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
+    {
+        std::map<std::string, std::string> variables;
+
+        if (home != juce::File())
+            variables["HOME"] = home.getFullPathName().toStdString();
+
+        return runProgram (ORVALLE_HOST_BINARY, arguments, variables);
     }
 
     // JUCE 7.0.5's VST3 wrapper on Linux gives the message thread back to a thread of its own when
@@ -208,6 +229,16 @@ namespace
 
         return hasFormat && hasData;
     }
+
+    // A fresh folder in the temporary folder, removed with all it holds when the test ends.
+    struct ScratchFolder
+    {
+        ScratchFolder()    { folder.createDirectory(); }
+        ~ScratchFolder()   { folder.deleteRecursively(); }
+
+        const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("orvalle-host-test", {}, false) };
+    };
 
     const juce::StringArray orvalleParameterNames {
         "Bypass", "Color", "Mode", "Freeze", "Tempo Sync", "Sync Rate", "Decay", "Size", "Mix", "Glaze",
@@ -456,6 +487,85 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+    }
+}
+
+// The build script reads its arguments before it runs anything: a --vst3-dir without a folder
+// prints the usage, and a relative folder is taken from where the command runs. Run on a copy of
+// the script beside stand-ins for the dependency installer and cmake, so nothing is installed
+// or built.
+TEST (BuildScript, ReadsItsArgumentsFromWhereItRuns)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto log = folder.getChildFile ("ran.log");
+    const auto repository = folder.getChildFile ("repository");
+    const auto elsewhere = folder.getChildFile ("elsewhere");
+    const auto home = folder.getChildFile ("home");
+    const auto script = repository.getChildFile ("scripts/build.sh");
+
+    ASSERT_TRUE (elsewhere.createDirectory() && home.createDirectory() && folder.getChildFile ("bin").createDirectory()
+                 && repository.getChildFile ("scripts").createDirectory());
+    ASSERT_TRUE (juce::File (ORVALLE_TEST_SOURCE_DIR).getSiblingFile ("scripts").getChildFile ("build.sh").copyFileTo (script));
+
+    const auto writeScript = [] (const juce::File& destination, const juce::String& text)
+    {
+        return destination.replaceWithText (text, false, false, "\n") && destination.setExecutePermission (true);
+    };
+
+    ASSERT_TRUE (script.setExecutePermission (true));
+    ASSERT_TRUE (writeScript (repository.getChildFile ("scripts/install-deps.sh"),
+                              "#!/bin/sh\necho install-deps >> '" + log.getFullPathName() + "'\n"));
+    ASSERT_TRUE (writeScript (folder.getChildFile ("bin/cmake"),
+                              "#!/bin/sh\necho \"cmake $*\" >> '" + log.getFullPathName() + "'\n"
+                              "if [ \"$1\" = --build ]; then\n"
+                              "    mkdir -p build/Orvalle_artefacts/Release/VST3/Orvalle.vst3\n"
+                              "    touch build/Orvalle_artefacts/Release/VST3/Orvalle.vst3/built\n"
+                              "fi\n"));
+
+    const std::map<std::string, std::string> variables {
+        { "HOME", home.getFullPathName().toStdString() },
+        { "PATH", folder.getChildFile ("bin").getFullPathName().toStdString() + ":" + std::getenv ("PATH") },
+    };
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::File installed;   // where the bundle lands; none for a refused command line
+    };
+
+    const juce::File none;
+    const Case cases[] {
+        { { "--vst3-dir" },                                                 2, none },
+        { { "--vst3-dir", "" },                                             2, none },
+        { { "--vst3-dir", "plug-ins", "--vst3-dir" },                       2, none },
+        { { "--install" },                                                  2, none },
+        { { "--vst3-dir", "plug-ins" },                                     0, elsewhere.getChildFile ("plug-ins/Orvalle.vst3") },
+        { { "--vst3-dir", "../other/plug-ins" },                            0, folder.getChildFile ("other/plug-ins/Orvalle.vst3") },
+        { { "--vst3-dir", folder.getChildFile ("absolute").getFullPathName() }, 0, folder.getChildFile ("absolute/Orvalle.vst3") },
+        { {},                                                               0, home.getChildFile (".vst3/Orvalle.vst3") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("build.sh " + c.arguments.joinIntoString (" "));
+        log.deleteFile();
+        repository.getChildFile ("build").deleteRecursively();
+
+        const auto run = runProgram (script.getFullPathName(), c.arguments, variables, elsewhere);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+
+        if (c.installed == juce::File())
+        {
+            EXPECT_EQ (run.errors, "usage: scripts/build.sh [--vst3-dir DIR]\n") << run.describe();
+            EXPECT_FALSE (log.exists()) << "ran before reading its arguments: " << log.loadFileAsString();
+            continue;
+        }
+
+        EXPECT_TRUE (c.installed.getChildFile ("built").existsAsFile()) << run.describe();
+        EXPECT_TRUE (run.output.startsWith ("Installed ")) << run.describe();
+        EXPECT_FALSE (repository.getChildFile ("plug-ins").exists());
     }
 }
 
