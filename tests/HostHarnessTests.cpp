@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -239,6 +240,12 @@ namespace
         const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                       .getNonexistentChildFile ("orvalle-host-test", {}, false) };
     };
+
+    // True when the harness printed the message as one line of its own on stderr.
+    bool printedLine (const HarnessRun& run, const juce::String& message)
+    {
+        return juce::StringArray::fromLines (run.errors).contains ("orvalle-host: " + message);
+    }
 
     const juce::StringArray orvalleParameterNames {
         "Bypass", "Color", "Mode", "Freeze", "Tempo Sync", "Sync Rate", "Decay", "Size", "Mix", "Glaze",
@@ -487,6 +494,89 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+    }
+}
+
+// An audio input that cannot be rendered is refused with the reason, and render writes nothing:
+// neither its output nor over its input.
+TEST (HostHarness, RenderRefusesInputsItCannotUseAndNeverWritesOverItsInput)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto input = folder.getChildFile ("input.wav");
+
+    runHarnessExpectingSuccess ({ "render", "--plugin", bundlePath, "--signal", "noise", "--length", "0.05",
+                                  "--tail", "0", "--output", input.getFullPathName() });
+    juce::MemoryBlock inputBytes;
+    ASSERT_TRUE (input.loadFileAsData (inputBytes) && inputBytes.getSize() > 44);
+
+    ASSERT_TRUE (folder.getChildFile ("text.wav").replaceWithText ("these are words, not audio\n"));
+    ASSERT_TRUE (folder.getChildFile ("empty.wav").create());
+    ASSERT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+
+    // A WAV header (16-bit stereo PCM at 48 kHz) with a data chunk of no frames.
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);   wav.writeInt (36);   wav.write ("WAVE", 4);
+        wav.write ("fmt ", 4);   wav.writeInt (16);   wav.writeShort (1);   wav.writeShort (2);
+        wav.writeInt (48000);    wav.writeInt (48000 * 4);   wav.writeShort (4);   wav.writeShort (16);
+        wav.write ("data", 4);   wav.writeInt (0);
+        ASSERT_TRUE (folder.getChildFile ("no-frames.wav").replaceWithData (wav.getData(), wav.getDataSize()));
+    }
+
+    // The input under other names: a link to it, a path through a linked folder, a hard link.
+    ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), false));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("linked-folder"), false));
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), folder.getChildFile ("hard-link.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto path = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    const auto sameFile = [&] (const char* name)
+    {
+        return "--output names the input file (" + path (name) + (path (name) != input.getFullPathName() ? " is " + input.getFullPathName() : juce::String())
+             + "); render does not write over its input";
+    };
+
+    struct Case
+    {
+        const char* input;
+        const char* output;   // nullptr: a file of its own, which must stay unwritten
+        int exitCode;
+        juce::String message;
+    };
+
+    const Case cases[] {
+        { "missing.wav",   nullptr,                          1, "cannot read audio from " + path ("missing.wav") + ": no such file" },
+        { "text.wav",      nullptr,                          1, "cannot read audio from " + path ("text.wav") + ": it is not audio this tool reads (a WAV or AIFF file)" },
+        { "empty.wav",     nullptr,                          1, "cannot read audio from " + path ("empty.wav") + ": the file is empty" },
+        { "folder.wav",    nullptr,                          1, "cannot read audio from " + path ("folder.wav") + ": it is a folder" },
+        { "no-frames.wav", nullptr,                          1, "cannot read audio from " + path ("no-frames.wav") + ": it holds no audio frames" },
+        { "input.wav",     "input.wav",                      2, sameFile ("input.wav") },
+        { "input.wav",     "link.wav",                       2, sameFile ("link.wav") },
+        { "input.wav",     "linked-folder/input.wav",        2, sameFile ("linked-folder/input.wav") },
+        { "input.wav",     "hard-link.wav",                  2, sameFile ("hard-link.wav") },
+        { "link.wav",      "input.wav",                      2, "--output names the input file (" + input.getFullPathName() + " is " + path ("link.wav")
+                                                                + "); render does not write over its input" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input) + " to " + (c.output != nullptr ? c.output : "a new file"));
+        const auto output = folder.getChildFile (c.output != nullptr ? c.output : "output.wav");
+
+        const auto run = runHarness ({ "render", "--plugin", bundlePath, "--input", path (c.input),
+                                       "--output", output.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+        EXPECT_TRUE (printedLine (run, c.message)) << c.message << "\n" << run.describe();
+
+        if (c.output == nullptr)
+        {
+            EXPECT_FALSE (output.exists());
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (input.loadFileAsData (after));
+        EXPECT_TRUE (after == inputBytes) << "the input changed";
     }
 }
 
