@@ -580,6 +580,105 @@ TEST (HostHarness, RenderRefusesInputsItCannotUseAndNeverWritesOverItsInput)
     }
 }
 
+// A file that holds no state the plug-in takes is refused wherever a state is loaded, before
+// anything is written; a saved state, also one at the defaults, loads.
+TEST (HostHarness, LoadStateRefusesFilesThatHoldNoStateThePluginTakes)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto file = [&folder] (const char* name) { return folder.getChildFile (name); };
+
+    runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath, "--save-state", file ("defaults.state").getFullPathName() });
+    runHarnessExpectingSuccess ({ "set", "--plugin", bundlePath, "--set-text", "Mode=Grain", "--set-text", "Decay=80",
+                                  "--save-state", file ("grain.state").getFullPathName() });
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file ("grain.state").loadFileAsData (saved));
+
+    // The plug-in's own block inside the host's wrapping.
+    const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (head, nullptr);
+    ASSERT_NE (head->getChildByName ("IComponent"), nullptr);
+    juce::MemoryBlock pluginBlock;
+    ASSERT_TRUE (pluginBlock.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()));
+
+    const auto writeWrapped = [] (const juce::File& destination, const juce::MemoryBlock& block)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+        return destination.replaceWithData (wrapped.getData(), wrapped.getSize());
+    };
+
+    ASSERT_TRUE (file ("notes.state").replaceWithText ("Mode=Grain\nDecay=80\n"));
+    ASSERT_TRUE (file ("empty.state").create());
+    ASSERT_TRUE (file ("folder.state").createDirectory());
+    ASSERT_TRUE (file ("cut.state").replaceWithData (saved.getData(), saved.getSize() / 2));
+    ASSERT_TRUE (writeWrapped (file ("other.state"), juce::MemoryBlock ("the state of some other plug-in", 31)));
+    ASSERT_TRUE (writeWrapped (file ("inner-cut.state"), juce::MemoryBlock (pluginBlock.getData(), pluginBlock.getSize() / 2)));
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (saved.getData()) + 4);
+    const juce::String notTaken ("the plug-in does not take it (the state of another plug-in, or a damaged one)");
+
+    struct Case
+    {
+        const char* name;
+        juce::String reason;   // empty: the state loads
+    };
+
+    const Case cases[] {
+        { "missing.state",   "no such file" },
+        { "folder.state",    "it is a folder" },
+        { "empty.state",     "the file is empty" },
+        { "notes.state",     "it is not a saved plug-in state" },
+        { "cut.state",       "it is cut short (its header gives " + juce::String (textLength) + " bytes of text, the file holds "
+                             + juce::String ((int) saved.getSize() / 2 - 8) + ")" },
+        { "other.state",     notTaken },
+        { "inner-cut.state", notTaken },
+        { "defaults.state",  {} },
+        { "grain.state",     {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto saveTo = file ("saved-again.state");
+        saveTo.deleteFile();
+
+        const auto run = runHarness ({ "set", "--plugin", bundlePath, "--load-state", file (c.name).getFullPathName(),
+                                       "--set", "Width=0.5", "--save-state", saveTo.getFullPathName() });
+
+        if (c.reason.isEmpty())
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.describe();
+            EXPECT_TRUE (saveTo.existsAsFile());
+            continue;
+        }
+
+        EXPECT_EQ (run.exitCode, 1) << run.describe();
+        EXPECT_TRUE (printedLine (run, "cannot read a state from " + file (c.name).getFullPathName() + ": " + c.reason)) << run.describe();
+        EXPECT_FALSE (saveTo.exists());
+    }
+
+    // Every command that loads a state refuses the same way, before it writes its output.
+    const auto output = file ("output");
+
+    for (const auto& command : { juce::StringArray { "list" },
+                                 juce::StringArray { "render", "--signal", "impulse", "--output", output.getFullPathName() },
+                                 juce::StringArray { "screenshot", "--output", output.getFullPathName() } })
+    {
+        SCOPED_TRACE (command[0]);
+        auto arguments = command;
+        arguments.addArray ({ "--plugin", bundlePath, "--load-state", file ("inner-cut.state").getFullPathName() });
+
+        const auto run = runHarness (arguments);
+        EXPECT_EQ (run.exitCode, 1) << run.describe();
+        EXPECT_TRUE (printedLine (run, "cannot read a state from " + file ("inner-cut.state").getFullPathName() + ": " + notTaken)) << run.describe();
+        EXPECT_FALSE (output.exists());
+    }
+}
+
 // The build script reads its arguments before it runs anything: a --vst3-dir without a folder
 // prints the usage, and a relative folder is taken from where the command runs. Run on a copy of
 // the script beside stand-ins for the dependency installer and cmake, so nothing is installed

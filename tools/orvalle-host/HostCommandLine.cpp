@@ -288,7 +288,8 @@ Options of every command but validate and editor-timing, carried out in this ord
 --save-state.
   --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3; validate
                             and editor-timing take it too)
-  --load-state FILE         restore a state saved with --save-state
+  --load-state FILE         restore a state saved with --save-state (a file that holds no state
+                            the plug-in takes is refused)
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
   --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
                             command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'")

@@ -1,8 +1,15 @@
 #include "tools/orvalle-host/HostedPlugin.h"
 
+#include "tools/orvalle-host/InputFileCheck.h"
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -11,6 +18,34 @@ namespace
     std::runtime_error failure (const juce::String& message)
     {
         return std::runtime_error (message.toStdString());
+    }
+
+    // Why a file's content is not a state block as saveState writes it (the host's wrapping of
+    // the plug-in's own block: "VC2!", the length of the text that follows as 32 bits
+    // little-endian, then XML whose root "VST3PluginState" holds the plug-in's block, encoded,
+    // as "IComponent"); empty when it is one.
+    juce::String findStateBlockFault (const juce::MemoryBlock& block)
+    {
+        constexpr size_t headerSize = 8;
+        const auto* bytes = static_cast<const char*> (block.getData());
+
+        if (block.getSize() <= headerSize || block.getSize() > (size_t) std::numeric_limits<int>::max()
+             || std::memcmp (bytes, "VC2!", 4) != 0)
+            return "it is not a saved plug-in state";
+
+        const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto textPresent = block.getSize() - headerSize;
+
+        if (textLength > textPresent)
+            return "it is cut short (its header gives " + juce::String ((juce::int64) textLength)
+                   + " bytes of text, the file holds " + juce::String ((juce::int64) textPresent) + ")";
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+        if (xml == nullptr || ! xml->hasTagName ("VST3PluginState") || xml->getChildByName ("IComponent") == nullptr)
+            return "it is not a saved plug-in state";
+
+        return {};
     }
 }
 
@@ -203,13 +238,42 @@ void HostedPlugin::saveState (const juce::File& file) const
 
 void HostedPlugin::loadState (const juce::File& file)
 {
+    const auto refusal = [&file] (const juce::String& reason)
+    {
+        return failure ("cannot read a state from " + file.getFullPathName() + ": " + reason);
+    };
+
+    if (const auto fault = InputFileCheck::findFault (file); fault.isNotEmpty())
+        throw refusal (fault);
+
     juce::MemoryBlock state;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (state))
-        throw failure ("cannot read a state from " + file.getFullPathName());
+    if (! file.loadFileAsData (state))
+        throw refusal ("it cannot be read");
 
-    if (state.isEmpty())
-        throw failure ("the state file is empty: " + file.getFullPathName());
+    if (const auto fault = findStateBlockFault (state); fault.isNotEmpty())
+        throw refusal (fault);
 
-    instance->setStateInformation (state.getData(), (int) state.getSize());
+    // The plug-in ignores a state block it refuses without a word, while a block it takes sets
+    // every one of its parameters. So the block goes in twice, and in between each of the
+    // plug-in's own parameters moves to the end of its range farther from its value after the
+    // first: a block the plug-in takes brings every one back, one it ignores leaves them at the
+    // ends. A block that holds the defaults passes too, where a check for any change would not.
+    const auto restore = [this, &state] { instance->setStateInformation (state.getData(), (int) state.getSize()); };
+    restore();
+
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> restored;
+
+    for (auto* parameter : instance->getParameters())
+        if (! isWrapperParameter (*parameter))
+            restored.emplace_back (parameter, parameter->getValue());
+
+    for (const auto& [parameter, value] : restored)
+        setParameter (*parameter, value < 0.5f ? 1.0f : 0.0f);
+
+    restore();
+
+    for (const auto& [parameter, value] : restored)
+        if (std::abs (parameter->getValue() - value) > 1.0e-4f)
+            throw refusal ("the plug-in does not take it (the state of another plug-in, or a damaged one)");
 }

@@ -67,6 +67,11 @@ public:
 
     // The instance's state block, as a host keeps it in its project.
     void saveState (const juce::File& file) const;
+
+    // Restores a state block saved with saveState. The plug-in ignores a block it refuses without
+    // a word, so this finds out whether it took this one. Throws std::runtime_error, naming the
+    // file and the reason, when the file is missing or empty, holds no saved state, is cut short,
+    // or holds a state the plug-in does not take.
     void loadState (const juce::File& file);
 
 private:
