@@ -468,8 +468,8 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "list", "--plugin", bundlePath, "--load-state", "/nonexistent/state" },           1, "cannot read a state" },
         { { "render", "--plugin", bundlePath, "--input", "/nonexistent.wav", "--output", "/nonexistent/out.wav" },
                                                                                               1, "cannot read audio" },
-        { { "list", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },                     1, "is not a value of Mode" },
-        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=loud" },                1, "is not a value of Input Gain" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },                     2, "--set-text Mode takes Space, Plate or Grain, not \"Bogus\"" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=loud" },                2, "--set-text Input Gain takes a number from" },
         { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=-6 dB" },               0, "" },
         { { "list", "--plugin", bundlePath, "--set", "Decay=1.5" },                           2, "from 0 to 1" },
         { { "render", "--plugin", bundlePath, "--signal", "noise" },                          2, "needs --output" },
@@ -484,7 +484,7 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "set", "--all", "--set", "Mix=0.5" },                                             2, "not an option of set" },
         { { "list", "--in-this-process" },                                                    2, "not an option of list" },
         { { "editor-timing", "--settings-folder", "settings" },                              2, "only applies to editor-timing with --in-this-process" },
-        { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "is not a value of Mode" },
+        { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "--set-text Mode takes Space, Plate or Grain, not \"Bogus\"" },
         { { "frobnicate" },                                                                   2, "unknown command" },
     };
 
@@ -676,6 +676,67 @@ TEST (HostHarness, LoadStateRefusesFilesThatHoldNoStateThePluginTakes)
         EXPECT_EQ (run.exitCode, 1) << run.describe();
         EXPECT_TRUE (printedLine (run, "cannot read a state from " + file ("inner-cut.state").getFullPathName() + ": " + notTaken)) << run.describe();
         EXPECT_FALSE (output.exists());
+    }
+}
+
+// A text value is refused unless the parameter takes it: a number within the ends its own texts
+// show, or one of its values as the plug-in shows them. Refused as a normalised value outside 0
+// to 1 is, naming the range or the values, and nothing is saved.
+TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
+{
+    const ScratchFolder scratch;
+    const auto saveTo = scratch.folder.getChildFile ("after.state");
+
+    struct Case
+    {
+        const char* assignment;
+        const char* result;   // the parameter's text once set, or nullptr when refused with `message`
+        const char* message;
+    };
+
+    const Case cases[] {
+        { "Decay=150",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"150\"" },
+        { "Mix=-10",            nullptr, "--set-text Mix takes a number from 0 % to 100 %, not \"-10\"" },
+        { "HP Filter=5",        nullptr, "--set-text HP Filter takes a number from 20 to 1500, not \"5\"" },
+        { "LP Filter=20001",    nullptr, "--set-text LP Filter takes a number from 500 to 20000, not \"20001\"" },
+        { "Input Gain=30 dB",   nullptr, "--set-text Input Gain takes a number from -24.0 dB to 24.0 dB, not \"30 dB\"" },
+        { "Decay=nan",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"nan\"" },
+        { "Decay=0x10",         nullptr, "--set-text Decay takes a number from 0 to 99, not \"0x10\"" },
+        { "Mode=1",             nullptr, "--set-text Mode takes Space, Plate or Grain, not \"1\"" },
+        { "Freeze=1",           nullptr, "--set-text Freeze takes Off or On, not \"1\"" },
+        { "Freeze=yes",         nullptr, "--set-text Freeze takes Off or On, not \"yes\"" },
+        { "Sync Rate=3",        nullptr, "--set-text Sync Rate takes 1/16, 1/8, 1/4, 1/2, 1 Bar, 2 Bars or 4 Bars, not \"3\"" },
+        // The ends themselves, numbers with their unit label, and values by their texts.
+        { "Decay=99",           "99",    nullptr },
+        { "Mix=0",              "0",     nullptr },
+        { "HP Filter=20",       "20",    nullptr },
+        { "HP Filter=1500",     "1500",  nullptr },
+        { "Mix=100 %",          "100",   nullptr },
+        { "Input Gain=-24 dB",  "-24.0", nullptr },
+        { "Freeze=On",          "On",    nullptr },
+        { "Sync Rate=4 Bars",   "4 Bars", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.assignment);
+        saveTo.deleteFile();
+
+        const auto run = runHarness ({ "set", "--plugin", bundlePath, "--set-text", c.assignment,
+                                       "--save-state", saveTo.getFullPathName() });
+
+        if (c.result != nullptr)
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.describe();
+            const auto rows = parseParameterTable (run.output);
+            ASSERT_EQ (rows.size(), 1u) << run.describe();
+            EXPECT_EQ (rows[0].text, c.result);
+            continue;
+        }
+
+        EXPECT_EQ (run.exitCode, 2) << run.describe();
+        EXPECT_TRUE (printedLine (run, c.message)) << c.message << "\n" << run.describe();
+        EXPECT_FALSE (saveTo.exists());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -18,6 +19,51 @@ namespace
     std::runtime_error failure (const juce::String& message)
     {
         return std::runtime_error (message.toStdString());
+    }
+
+    // A number as a host's text field takes it: digits with an optional sign, decimal point and
+    // exponent, alone or followed by the parameter's unit label. Nothing for any other text.
+    std::optional<double> readNumber (const juce::String& text, const juce::String& label)
+    {
+        auto number = text.trim();
+
+        if (label.isNotEmpty() && number.endsWithIgnoreCase (label))
+            number = number.dropLastCharacters (label.length()).trimEnd();
+
+        if (number.isEmpty() || ! number.containsOnly ("0123456789+-.eE"))
+            return std::nullopt;
+
+        char* end = nullptr;
+        const auto value = std::strtod (number.toRawUTF8(), &end);
+
+        if (*end != 0 || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    // A value as the list command shows it: its text and the unit label.
+    juce::String describeValue (const juce::AudioProcessorParameter& parameter, float normalisedValue)
+    {
+        const auto label = parameter.getLabel();
+        return parameter.getText (normalisedValue, 1024) + (label.isNotEmpty() ? " " + label : juce::String());
+    }
+
+    // "A, B or C": every value of a parameter that has a few, as the plug-in shows them. Empty
+    // when it has too many to name.
+    juce::String listValues (const juce::AudioProcessorParameter& parameter)
+    {
+        const auto count = parameter.getNumSteps();
+
+        if (! parameter.isDiscrete() || count < 2 || count > 16)
+            return {};
+
+        juce::StringArray texts;
+
+        for (int i = 0; i < count; ++i)
+            texts.add (describeValue (parameter, (float) i / (float) (count - 1)));
+
+        return texts.joinIntoString (", ", 0, count - 1) + " or " + texts[count - 1];
     }
 
     // Why a file's content is not a state block as saveState writes it (the host's wrapping of
@@ -177,19 +223,28 @@ void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float
 void HostedPlugin::setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text));
-    const auto resultText = parameter.getText (value, 1024);
+    const auto name = parameter.getName (1024);
+    const auto label = parameter.getLabel();
 
-    auto number = text.trim();
-    if (parameter.getLabel().isNotEmpty())
-        number = number.trimCharactersAtEnd (" ").upToLastOccurrenceOf (parameter.getLabel(), false, true).trim();
+    // A parameter whose ends show as numbers takes a number from one to the other; any other
+    // takes only the texts of its values.
+    const auto first = readNumber (parameter.getText (0.0f, 1024), label);
+    const auto last = readNumber (parameter.getText (1.0f, 1024), label);
 
-    char* end = nullptr;
-    std::strtod (number.toRawUTF8(), &end);
-    const auto isNumber = number.isNotEmpty() && *end == 0;
+    if (first.has_value() && last.has_value())
+    {
+        const auto number = readNumber (text, label);
 
-    if (! isNumber && ! resultText.equalsIgnoreCase (text.trim()))
-        throw failure ("\"" + text + "\" is not a value of " + parameter.getName (1024)
-                       + " (the plug-in would read it as " + resultText + ")");
+        if (! number.has_value() || *number < juce::jmin (*first, *last) || *number > juce::jmax (*first, *last))
+            throw std::invalid_argument ((name + " takes a number from " + describeValue (parameter, 0.0f) + " to "
+                                          + describeValue (parameter, 1.0f) + ", not \"" + text + "\"").toStdString());
+    }
+    else if (! parameter.getText (value, 1024).equalsIgnoreCase (text.trim()))
+    {
+        const auto values = listValues (parameter);
+        throw std::invalid_argument ((name + " takes " + (values.isNotEmpty() ? values : "a value as the list command shows it")
+                                      + ", not \"" + text + "\"").toStdString());
+    }
 
     setParameter (parameter, value);
 }
