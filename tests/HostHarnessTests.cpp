@@ -775,7 +775,8 @@ TEST (BuildScript, ReadsItsArgumentsFromWhereItRuns)
 
     const std::map<std::string, std::string> variables {
         { "HOME", home.getFullPathName().toStdString() },
-        { "PATH", folder.getChildFile ("bin").getFullPathName().toStdString() + ":" + std::getenv ("PATH") },
+        { "PATH", (folder.getChildFile ("bin").getFullPathName() + ":"
+                    + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin")).toStdString() },
     };
 
     struct Case
