@@ -108,8 +108,8 @@ TEST (EditorScreenshots, HarnessShowsTheEditorAtBothSizesInEachModeAndBypassed)
         { "default-space", {}, 944, 516 },
         { "full-space", { "--width", "1888" }, 1888, 1032 },
         { "full-plate", { "--width", "1888", "--set-text", "Mode=Plate" }, 1888, 1032 },
-        { "full-grain-reverse", { "--width", "1888", "--set-text", "Mode=Grain", "--set-text", "Color=1" }, 1888, 1032 },
-        { "default-bypassed", { "--set-text", "Bypass=1" }, 944, 516 },
+        { "full-grain-reverse", { "--width", "1888", "--set-text", "Mode=Grain", "--set-text", "Color=On" }, 1888, 1032 },
+        { "default-bypassed", { "--set-text", "Bypass=On" }, 944, 516 },
         { "smallest", { "--width", "472" }, 472, 258 },
     };
 

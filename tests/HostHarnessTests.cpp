@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -34,14 +36,16 @@ namespace
                                                  + "\nstderr:\n" + errors.substring (0, 4000); }
     };
 
-    // Runs the harness with stdout and stderr kept apart (the parameter table is parsed from
-    // stdout; JUCE and the sanitizers write to stderr), in this process's environment or with
-    // HOME replaced.
-    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
+    // Runs a program with stdout and stderr kept apart (the parameter table is parsed from
+    // stdout; JUCE and the sanitizers write to stderr), in this process's environment with the
+    // variables given replaced, and in another working folder when one is given.
+    HarnessRun runProgram (const juce::String& program, const juce::StringArray& arguments,
+                           const std::map<std::string, std::string>& variables = {},
+                           const juce::File& workingFolder = {})
     {
         const juce::TemporaryFile stdoutFile (".txt"), stderrFile (".txt");
 
-        std::vector<std::string> argumentStrings { ORVALLE_HOST_BINARY };
+        std::vector<std::string> argumentStrings { program.toStdString() };
         for (const auto& argument : arguments)
             argumentStrings.push_back (argument.toStdString());
 
@@ -57,12 +61,19 @@ namespace
         posix_spawn_file_actions_addopen (&actions, 2, stderrFile.getFile().getFullPathName().toRawUTF8(),
                                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+        if (workingFolder != juce::File())
+            posix_spawn_file_actions_addchdir_np (&actions, workingFolder.getFullPathName().toRawUTF8());
+
         std::vector<std::string> environmentStrings;
         for (auto** variable = environ; *variable != nullptr; ++variable)
-            if (home == juce::File() || std::strncmp (*variable, "HOME=", 5) != 0)
-                environmentStrings.push_back (*variable);
-        if (home != juce::File())
-            environmentStrings.push_back ("HOME=" + home.getFullPathName().toStdString());
+        {
+            const std::string entry (*variable);
+
+            if (variables.count (entry.substr (0, entry.find ('='))) == 0)
+                environmentStrings.push_back (entry);
+        }
+        for (const auto& [name, value] : variables)
+            environmentStrings.push_back (name + "=" + value);
 
         std::vector<char*> environment;
         for (auto& variable : environmentStrings)
@@ -85,6 +96,17 @@ namespace
         run.output = stdoutFile.getFile().loadFileAsString();
         run.errors = stderrFile.getFile().loadFileAsString();
         return run;
+    }
+
+    // Runs the harness, in this process's environment or with HOME replaced.
+    HarnessRun runHarness (const juce::StringArray& arguments, const juce::File& home = {})
+    {
+        std::map<std::string, std::string> variables;
+
+        if (home != juce::File())
+            variables["HOME"] = home.getFullPathName().toStdString();
+
+        return runProgram (ORVALLE_HOST_BINARY, arguments, variables);
     }
 
     // JUCE 7.0.5's VST3 wrapper on Linux gives the message thread back to a thread of its own when
@@ -207,6 +229,22 @@ namespace
         }
 
         return hasFormat && hasData;
+    }
+
+    // A fresh folder in the temporary folder, removed with all it holds when the test ends.
+    struct ScratchFolder
+    {
+        ScratchFolder()    { folder.createDirectory(); }
+        ~ScratchFolder()   { folder.deleteRecursively(); }
+
+        const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("orvalle-host-test", {}, false) };
+    };
+
+    // True when the harness printed the message as one line of its own on stderr.
+    bool printedLine (const HarnessRun& run, const juce::String& message)
+    {
+        return juce::StringArray::fromLines (run.errors).contains ("orvalle-host: " + message);
     }
 
     const juce::StringArray orvalleParameterNames {
@@ -430,8 +468,8 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "list", "--plugin", bundlePath, "--load-state", "/nonexistent/state" },           1, "cannot read a state" },
         { { "render", "--plugin", bundlePath, "--input", "/nonexistent.wav", "--output", "/nonexistent/out.wav" },
                                                                                               1, "cannot read audio" },
-        { { "list", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },                     1, "is not a value of Mode" },
-        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=loud" },                1, "is not a value of Input Gain" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },                     2, "--set-text Mode takes Space, Plate or Grain, not \"Bogus\"" },
+        { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=loud" },                2, "--set-text Input Gain takes a number from" },
         { { "list", "--plugin", bundlePath, "--set-text", "Input Gain=-6 dB" },               0, "" },
         { { "list", "--plugin", bundlePath, "--set", "Decay=1.5" },                           2, "from 0 to 1" },
         { { "render", "--plugin", bundlePath, "--signal", "noise" },                          2, "needs --output" },
@@ -446,7 +484,7 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "set", "--all", "--set", "Mix=0.5" },                                             2, "not an option of set" },
         { { "list", "--in-this-process" },                                                    2, "not an option of list" },
         { { "editor-timing", "--settings-folder", "settings" },                              2, "only applies to editor-timing with --in-this-process" },
-        { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "is not a value of Mode" },
+        { { "editor-timing", "--plugin", bundlePath, "--set-text", "Mode=Bogus" },            1, "--set-text Mode takes Space, Plate or Grain, not \"Bogus\"" },
         { { "frobnicate" },                                                                   2, "unknown command" },
     };
 
@@ -456,6 +494,329 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+    }
+}
+
+// An audio input that cannot be rendered is refused with the reason, and render writes nothing:
+// neither its output nor over its input.
+TEST (HostHarness, RenderRefusesInputsItCannotUseAndNeverWritesOverItsInput)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto input = folder.getChildFile ("input.wav");
+
+    runHarnessExpectingSuccess ({ "render", "--plugin", bundlePath, "--signal", "noise", "--length", "0.05",
+                                  "--tail", "0", "--output", input.getFullPathName() });
+    juce::MemoryBlock inputBytes;
+    ASSERT_TRUE (input.loadFileAsData (inputBytes) && inputBytes.getSize() > 44);
+
+    ASSERT_TRUE (folder.getChildFile ("text.wav").replaceWithText ("these are words, not audio\n"));
+    ASSERT_TRUE (folder.getChildFile ("empty.wav").create());
+    ASSERT_TRUE (folder.getChildFile ("folder.wav").createDirectory());
+
+    // A WAV header (16-bit stereo PCM at 48 kHz) with a data chunk of no frames.
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);   wav.writeInt (36);   wav.write ("WAVE", 4);
+        wav.write ("fmt ", 4);   wav.writeInt (16);   wav.writeShort (1);   wav.writeShort (2);
+        wav.writeInt (48000);    wav.writeInt (48000 * 4);   wav.writeShort (4);   wav.writeShort (16);
+        wav.write ("data", 4);   wav.writeInt (0);
+        ASSERT_TRUE (folder.getChildFile ("no-frames.wav").replaceWithData (wav.getData(), wav.getDataSize()));
+    }
+
+    // The input under other names: a link to it, a path through a linked folder, a hard link.
+    ASSERT_TRUE (input.createSymbolicLink (folder.getChildFile ("link.wav"), false));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("linked-folder"), false));
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), folder.getChildFile ("hard-link.wav").getFullPathName().toRawUTF8()), 0);
+
+    const auto path = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    const auto sameFile = [&] (const char* name)
+    {
+        return "--output names the input file (" + path (name) + (path (name) != input.getFullPathName() ? " is " + input.getFullPathName() : juce::String())
+             + "); render does not write over its input";
+    };
+
+    struct Case
+    {
+        const char* input;
+        const char* output;   // nullptr: a file of its own, which must stay unwritten
+        int exitCode;
+        juce::String message;
+    };
+
+    const Case cases[] {
+        { "missing.wav",   nullptr,                          1, "cannot read audio from " + path ("missing.wav") + ": no such file" },
+        { "text.wav",      nullptr,                          1, "cannot read audio from " + path ("text.wav") + ": it is not audio this tool reads (a WAV or AIFF file)" },
+        { "empty.wav",     nullptr,                          1, "cannot read audio from " + path ("empty.wav") + ": the file is empty" },
+        { "folder.wav",    nullptr,                          1, "cannot read audio from " + path ("folder.wav") + ": it is a folder" },
+        { "no-frames.wav", nullptr,                          1, "cannot read audio from " + path ("no-frames.wav") + ": it holds no audio frames" },
+        { "input.wav",     "input.wav",                      2, sameFile ("input.wav") },
+        { "input.wav",     "link.wav",                       2, sameFile ("link.wav") },
+        { "input.wav",     "linked-folder/input.wav",        2, sameFile ("linked-folder/input.wav") },
+        { "input.wav",     "hard-link.wav",                  2, sameFile ("hard-link.wav") },
+        { "link.wav",      "input.wav",                      2, "--output names the input file (" + input.getFullPathName() + " is " + path ("link.wav")
+                                                                + "); render does not write over its input" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input) + " to " + (c.output != nullptr ? c.output : "a new file"));
+        const auto output = folder.getChildFile (c.output != nullptr ? c.output : "output.wav");
+
+        const auto run = runHarness ({ "render", "--plugin", bundlePath, "--input", path (c.input),
+                                       "--output", output.getFullPathName() });
+
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+        EXPECT_TRUE (printedLine (run, c.message)) << c.message << "\n" << run.describe();
+
+        if (c.output == nullptr)
+        {
+            EXPECT_FALSE (output.exists());
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (input.loadFileAsData (after));
+        EXPECT_TRUE (after == inputBytes) << "the input changed";
+    }
+}
+
+// A file that holds no state the plug-in takes is refused wherever a state is loaded, before
+// anything is written; a saved state, also one at the defaults, loads.
+TEST (HostHarness, LoadStateRefusesFilesThatHoldNoStateThePluginTakes)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto file = [&folder] (const char* name) { return folder.getChildFile (name); };
+
+    runHarnessExpectingSuccess ({ "list", "--plugin", bundlePath, "--save-state", file ("defaults.state").getFullPathName() });
+    runHarnessExpectingSuccess ({ "set", "--plugin", bundlePath, "--set-text", "Mode=Grain", "--set-text", "Decay=80",
+                                  "--save-state", file ("grain.state").getFullPathName() });
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file ("grain.state").loadFileAsData (saved));
+
+    // The plug-in's own block inside the host's wrapping.
+    const auto head = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (head, nullptr);
+    ASSERT_NE (head->getChildByName ("IComponent"), nullptr);
+    juce::MemoryBlock pluginBlock;
+    ASSERT_TRUE (pluginBlock.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText()));
+
+    const auto writeWrapped = [] (const juce::File& destination, const juce::MemoryBlock& block)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
+        juce::MemoryBlock wrapped;
+        juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+        return destination.replaceWithData (wrapped.getData(), wrapped.getSize());
+    };
+
+    ASSERT_TRUE (file ("notes.state").replaceWithText ("Mode=Grain\nDecay=80\n"));
+    ASSERT_TRUE (file ("empty.state").create());
+    ASSERT_TRUE (file ("folder.state").createDirectory());
+    ASSERT_TRUE (file ("cut.state").replaceWithData (saved.getData(), saved.getSize() / 2));
+    ASSERT_TRUE (writeWrapped (file ("other.state"), juce::MemoryBlock ("the state of some other plug-in", 31)));
+    ASSERT_TRUE (writeWrapped (file ("inner-cut.state"), juce::MemoryBlock (pluginBlock.getData(), pluginBlock.getSize() / 2)));
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (saved.getData()) + 4);
+    const juce::String notTaken ("the plug-in does not take it (the state of another plug-in, or a damaged one)");
+
+    struct Case
+    {
+        const char* name;
+        juce::String reason;   // empty: the state loads
+    };
+
+    const Case cases[] {
+        { "missing.state",   "no such file" },
+        { "folder.state",    "it is a folder" },
+        { "empty.state",     "the file is empty" },
+        { "notes.state",     "it is not a saved plug-in state" },
+        { "cut.state",       "it is cut short (its header gives " + juce::String (textLength) + " bytes of text, the file holds "
+                             + juce::String ((int) saved.getSize() / 2 - 8) + ")" },
+        { "other.state",     notTaken },
+        { "inner-cut.state", notTaken },
+        { "defaults.state",  {} },
+        { "grain.state",     {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto saveTo = file ("saved-again.state");
+        saveTo.deleteFile();
+
+        const auto run = runHarness ({ "set", "--plugin", bundlePath, "--load-state", file (c.name).getFullPathName(),
+                                       "--set", "Width=0.5", "--save-state", saveTo.getFullPathName() });
+
+        if (c.reason.isEmpty())
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.describe();
+            EXPECT_TRUE (saveTo.existsAsFile());
+            continue;
+        }
+
+        EXPECT_EQ (run.exitCode, 1) << run.describe();
+        EXPECT_TRUE (printedLine (run, "cannot read a state from " + file (c.name).getFullPathName() + ": " + c.reason)) << run.describe();
+        EXPECT_FALSE (saveTo.exists());
+    }
+
+    // Every command that loads a state refuses the same way, before it writes its output.
+    const auto output = file ("output");
+
+    for (const auto& command : { juce::StringArray { "list" },
+                                 juce::StringArray { "render", "--signal", "impulse", "--output", output.getFullPathName() },
+                                 juce::StringArray { "screenshot", "--output", output.getFullPathName() } })
+    {
+        SCOPED_TRACE (command[0]);
+        auto arguments = command;
+        arguments.addArray ({ "--plugin", bundlePath, "--load-state", file ("inner-cut.state").getFullPathName() });
+
+        const auto run = runHarness (arguments);
+        EXPECT_EQ (run.exitCode, 1) << run.describe();
+        EXPECT_TRUE (printedLine (run, "cannot read a state from " + file ("inner-cut.state").getFullPathName() + ": " + notTaken)) << run.describe();
+        EXPECT_FALSE (output.exists());
+    }
+}
+
+// A text value is refused unless the parameter takes it: a number within the ends its own texts
+// show, or one of its values as the plug-in shows them. Refused as a normalised value outside 0
+// to 1 is, naming the range or the values, and nothing is saved.
+TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
+{
+    const ScratchFolder scratch;
+    const auto saveTo = scratch.folder.getChildFile ("after.state");
+
+    struct Case
+    {
+        const char* assignment;
+        const char* result;   // the parameter's text once set, or nullptr when refused with `message`
+        const char* message;
+    };
+
+    const Case cases[] {
+        { "Decay=150",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"150\"" },
+        { "Mix=-10",            nullptr, "--set-text Mix takes a number from 0 % to 100 %, not \"-10\"" },
+        { "HP Filter=5",        nullptr, "--set-text HP Filter takes a number from 20 to 1500, not \"5\"" },
+        { "LP Filter=20001",    nullptr, "--set-text LP Filter takes a number from 500 to 20000, not \"20001\"" },
+        { "Input Gain=30 dB",   nullptr, "--set-text Input Gain takes a number from -24.0 dB to 24.0 dB, not \"30 dB\"" },
+        { "Decay=nan",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"nan\"" },
+        { "Decay=0x10",         nullptr, "--set-text Decay takes a number from 0 to 99, not \"0x10\"" },
+        { "Mode=1",             nullptr, "--set-text Mode takes Space, Plate or Grain, not \"1\"" },
+        { "Freeze=1",           nullptr, "--set-text Freeze takes Off or On, not \"1\"" },
+        { "Freeze=yes",         nullptr, "--set-text Freeze takes Off or On, not \"yes\"" },
+        { "Sync Rate=3",        nullptr, "--set-text Sync Rate takes 1/16, 1/8, 1/4, 1/2, 1 Bar, 2 Bars or 4 Bars, not \"3\"" },
+        // The ends themselves, numbers with their unit label, and values by their texts.
+        { "Decay=99",           "99",    nullptr },
+        { "Mix=0",              "0",     nullptr },
+        { "HP Filter=20",       "20",    nullptr },
+        { "HP Filter=1500",     "1500",  nullptr },
+        { "Mix=100 %",          "100",   nullptr },
+        { "Input Gain=-24 dB",  "-24.0", nullptr },
+        { "Freeze=On",          "On",    nullptr },
+        { "Sync Rate=4 Bars",   "4 Bars", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.assignment);
+        saveTo.deleteFile();
+
+        const auto run = runHarness ({ "set", "--plugin", bundlePath, "--set-text", c.assignment,
+                                       "--save-state", saveTo.getFullPathName() });
+
+        if (c.result != nullptr)
+        {
+            EXPECT_EQ (run.exitCode, 0) << run.describe();
+            const auto rows = parseParameterTable (run.output);
+            ASSERT_EQ (rows.size(), 1u) << run.describe();
+            EXPECT_EQ (rows[0].text, c.result);
+            continue;
+        }
+
+        EXPECT_EQ (run.exitCode, 2) << run.describe();
+        EXPECT_TRUE (printedLine (run, c.message)) << c.message << "\n" << run.describe();
+        EXPECT_FALSE (saveTo.exists());
+    }
+}
+
+// The build script reads its arguments before it runs anything: a --vst3-dir without a folder
+// prints the usage, and a relative folder is taken from where the command runs. Run on a copy of
+// the script beside stand-ins for the dependency installer and cmake, so nothing is installed
+// or built.
+TEST (BuildScript, ReadsItsArgumentsFromWhereItRuns)
+{
+    const ScratchFolder scratch;
+    const auto& folder = scratch.folder;
+    const auto log = folder.getChildFile ("ran.log");
+    const auto repository = folder.getChildFile ("repository");
+    const auto elsewhere = folder.getChildFile ("elsewhere");
+    const auto home = folder.getChildFile ("home");
+    const auto script = repository.getChildFile ("scripts/build.sh");
+
+    ASSERT_TRUE (elsewhere.createDirectory() && home.createDirectory() && folder.getChildFile ("bin").createDirectory()
+                 && repository.getChildFile ("scripts").createDirectory());
+    ASSERT_TRUE (juce::File (ORVALLE_TEST_SOURCE_DIR).getSiblingFile ("scripts").getChildFile ("build.sh").copyFileTo (script));
+
+    const auto writeScript = [] (const juce::File& destination, const juce::String& text)
+    {
+        return destination.replaceWithText (text, false, false, "\n") && destination.setExecutePermission (true);
+    };
+
+    ASSERT_TRUE (script.setExecutePermission (true));
+    ASSERT_TRUE (writeScript (repository.getChildFile ("scripts/install-deps.sh"),
+                              "#!/bin/sh\necho install-deps >> '" + log.getFullPathName() + "'\n"));
+    ASSERT_TRUE (writeScript (folder.getChildFile ("bin/cmake"),
+                              "#!/bin/sh\necho \"cmake $*\" >> '" + log.getFullPathName() + "'\n"
+                              "if [ \"$1\" = --build ]; then\n"
+                              "    mkdir -p build/Orvalle_artefacts/Release/VST3/Orvalle.vst3\n"
+                              "    touch build/Orvalle_artefacts/Release/VST3/Orvalle.vst3/built\n"
+                              "fi\n"));
+
+    const std::map<std::string, std::string> variables {
+        { "HOME", home.getFullPathName().toStdString() },
+        { "PATH", (folder.getChildFile ("bin").getFullPathName() + ":"
+                    + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin")).toStdString() },
+    };
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::File installed;   // where the bundle lands; none for a refused command line
+    };
+
+    const juce::File none;
+    const Case cases[] {
+        { { "--vst3-dir" },                                                 2, none },
+        { { "--vst3-dir", "" },                                             2, none },
+        { { "--vst3-dir", "plug-ins", "--vst3-dir" },                       2, none },
+        { { "--install" },                                                  2, none },
+        { { "--vst3-dir", "plug-ins" },                                     0, elsewhere.getChildFile ("plug-ins/Orvalle.vst3") },
+        { { "--vst3-dir", "../other/plug-ins" },                            0, folder.getChildFile ("other/plug-ins/Orvalle.vst3") },
+        { { "--vst3-dir", folder.getChildFile ("absolute").getFullPathName() }, 0, folder.getChildFile ("absolute/Orvalle.vst3") },
+        { {},                                                               0, home.getChildFile (".vst3/Orvalle.vst3") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("build.sh " + c.arguments.joinIntoString (" "));
+        log.deleteFile();
+        repository.getChildFile ("build").deleteRecursively();
+
+        const auto run = runProgram (script.getFullPathName(), c.arguments, variables, elsewhere);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+
+        if (c.installed == juce::File())
+        {
+            EXPECT_EQ (run.errors, "usage: scripts/build.sh [--vst3-dir DIR]\n") << run.describe();
+            EXPECT_FALSE (log.exists()) << "ran before reading its arguments: " << log.loadFileAsString();
+            continue;
+        }
+
+        EXPECT_TRUE (c.installed.getChildFile ("built").existsAsFile()) << run.describe();
+        EXPECT_TRUE (run.output.startsWith ("Installed ")) << run.describe();
+        EXPECT_FALSE (repository.getChildFile ("plug-ins").exists());
     }
 }
 

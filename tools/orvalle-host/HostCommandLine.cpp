@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace
 {
     using Command = HostCommandLine::Command;
@@ -52,6 +54,18 @@ namespace
             parseNumber (option + " " + assignment.parameter, assignment.value, 0.0, 1.0);
 
         return assignment;
+    }
+
+    // True when both name one file as the system resolves them: the same device and inode where
+    // both exist (through a link, a hard link or another spelling of the path), else the same path.
+    bool nameTheSameFile (const juce::File& a, const juce::File& b)
+    {
+        struct stat first {}, second {};
+
+        if (::stat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0)
+            return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+
+        return a == b;
     }
 
     OfflineRenderer::Signal parseSignal (const juce::String& text)
@@ -224,6 +238,12 @@ HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
             for (auto* signalOption : { "--length", "--frequency", "--amplitude", "--channels", "--seed" })
                 if (given.contains (signalOption))
                     throw usageError (juce::String (signalOption) + " only applies to --signal");
+
+        if (hasInput && nameTheSameFile (line.render.output, line.render.input))
+            throw usageError ("--output names the input file (" + line.render.output.getFullPathName()
+                              + (line.render.output != line.render.input ? " is " + line.render.input.getFullPathName()
+                                                                          : juce::String())
+                              + "); render does not write over its input");
     }
 
     return line;
@@ -268,10 +288,13 @@ Options of every command but validate and editor-timing, carried out in this ord
 --save-state.
   --plugin PATH             the .vst3 bundle folder (default: ~/.vst3/Orvalle.vst3; validate
                             and editor-timing take it too)
-  --load-state FILE         restore a state saved with --save-state
+  --load-state FILE         restore a state saved with --save-state (a file that holds no state
+                            the plug-in takes is refused)
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
-  --set-text PARAMETER=TEXT set a parameter from a number or from a text exactly as the list
-                            command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'")
+  --set-text PARAMETER=TEXT set a parameter from a number within the ends the list command shows
+                            for it (the unit label may follow) or from a text exactly as the list
+                            command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'");
+                            any other text is refused
   --save-state FILE         write the plug-in's state (the block a host keeps in its project)
   PARAMETER is an index or a name from the list command, in any case; where two share a name
   the first wins, so give the index for the other.
@@ -285,7 +308,8 @@ Options of list:
 
 Options of render:
   --output FILE.wav         the file to write (required)
-  --input FILE              a WAV or AIFF file, mono or stereo, to process
+  --input FILE              a WAV or AIFF file, mono or stereo, with at least one frame, to
+                            process; render never writes over it
   --signal KIND             or generate the input: impulse, noise or sine
   --length SECONDS          length of the generated signal (default 1)
   --frequency HZ            frequency of the sine (default 440)

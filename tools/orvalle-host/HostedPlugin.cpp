@@ -1,8 +1,16 @@
 #include "tools/orvalle-host/HostedPlugin.h"
 
+#include "tools/orvalle-host/InputFileCheck.h"
+
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <dlfcn.h>
 
@@ -11,6 +19,79 @@ namespace
     std::runtime_error failure (const juce::String& message)
     {
         return std::runtime_error (message.toStdString());
+    }
+
+    // A number as a host's text field takes it: digits with an optional sign, decimal point and
+    // exponent, alone or followed by the parameter's unit label. Nothing for any other text.
+    std::optional<double> readNumber (const juce::String& text, const juce::String& label)
+    {
+        auto number = text.trim();
+
+        if (label.isNotEmpty() && number.endsWithIgnoreCase (label))
+            number = number.dropLastCharacters (label.length()).trimEnd();
+
+        if (number.isEmpty() || ! number.containsOnly ("0123456789+-.eE"))
+            return std::nullopt;
+
+        char* end = nullptr;
+        const auto value = std::strtod (number.toRawUTF8(), &end);
+
+        if (*end != 0 || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    // A value as the list command shows it: its text and the unit label.
+    juce::String describeValue (const juce::AudioProcessorParameter& parameter, float normalisedValue)
+    {
+        const auto label = parameter.getLabel();
+        return parameter.getText (normalisedValue, 1024) + (label.isNotEmpty() ? " " + label : juce::String());
+    }
+
+    // "A, B or C": every value of a parameter that has a few, as the plug-in shows them. Empty
+    // when it has too many to name.
+    juce::String listValues (const juce::AudioProcessorParameter& parameter)
+    {
+        const auto count = parameter.getNumSteps();
+
+        if (! parameter.isDiscrete() || count < 2 || count > 16)
+            return {};
+
+        juce::StringArray texts;
+
+        for (int i = 0; i < count; ++i)
+            texts.add (describeValue (parameter, (float) i / (float) (count - 1)));
+
+        return texts.joinIntoString (", ", 0, count - 1) + " or " + texts[count - 1];
+    }
+
+    // Why a file's content is not a state block as saveState writes it (the host's wrapping of
+    // the plug-in's own block: "VC2!", the length of the text that follows as 32 bits
+    // little-endian, then XML whose root "VST3PluginState" holds the plug-in's block, encoded,
+    // as "IComponent"); empty when it is one.
+    juce::String findStateBlockFault (const juce::MemoryBlock& block)
+    {
+        constexpr size_t headerSize = 8;
+        const auto* bytes = static_cast<const char*> (block.getData());
+
+        if (block.getSize() <= headerSize || block.getSize() > (size_t) std::numeric_limits<int>::max()
+             || std::memcmp (bytes, "VC2!", 4) != 0)
+            return "it is not a saved plug-in state";
+
+        const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto textPresent = block.getSize() - headerSize;
+
+        if (textLength > textPresent)
+            return "it is cut short (its header gives " + juce::String ((juce::int64) textLength)
+                   + " bytes of text, the file holds " + juce::String ((juce::int64) textPresent) + ")";
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+
+        if (xml == nullptr || ! xml->hasTagName ("VST3PluginState") || xml->getChildByName ("IComponent") == nullptr)
+            return "it is not a saved plug-in state";
+
+        return {};
     }
 }
 
@@ -142,19 +223,28 @@ void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float
 void HostedPlugin::setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
     const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text));
-    const auto resultText = parameter.getText (value, 1024);
+    const auto name = parameter.getName (1024);
+    const auto label = parameter.getLabel();
 
-    auto number = text.trim();
-    if (parameter.getLabel().isNotEmpty())
-        number = number.trimCharactersAtEnd (" ").upToLastOccurrenceOf (parameter.getLabel(), false, true).trim();
+    // A parameter whose ends show as numbers takes a number from one to the other; any other
+    // takes only the texts of its values.
+    const auto first = readNumber (parameter.getText (0.0f, 1024), label);
+    const auto last = readNumber (parameter.getText (1.0f, 1024), label);
 
-    char* end = nullptr;
-    std::strtod (number.toRawUTF8(), &end);
-    const auto isNumber = number.isNotEmpty() && *end == 0;
+    if (first.has_value() && last.has_value())
+    {
+        const auto number = readNumber (text, label);
 
-    if (! isNumber && ! resultText.equalsIgnoreCase (text.trim()))
-        throw failure ("\"" + text + "\" is not a value of " + parameter.getName (1024)
-                       + " (the plug-in would read it as " + resultText + ")");
+        if (! number.has_value() || *number < juce::jmin (*first, *last) || *number > juce::jmax (*first, *last))
+            throw std::invalid_argument ((name + " takes a number from " + describeValue (parameter, 0.0f) + " to "
+                                          + describeValue (parameter, 1.0f) + ", not \"" + text + "\"").toStdString());
+    }
+    else if (! parameter.getText (value, 1024).equalsIgnoreCase (text.trim()))
+    {
+        const auto values = listValues (parameter);
+        throw std::invalid_argument ((name + " takes " + (values.isNotEmpty() ? values : "a value as the list command shows it")
+                                      + ", not \"" + text + "\"").toStdString());
+    }
 
     setParameter (parameter, value);
 }
@@ -203,13 +293,42 @@ void HostedPlugin::saveState (const juce::File& file) const
 
 void HostedPlugin::loadState (const juce::File& file)
 {
+    const auto refusal = [&file] (const juce::String& reason)
+    {
+        return failure ("cannot read a state from " + file.getFullPathName() + ": " + reason);
+    };
+
+    if (const auto fault = InputFileCheck::findFault (file); fault.isNotEmpty())
+        throw refusal (fault);
+
     juce::MemoryBlock state;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (state))
-        throw failure ("cannot read a state from " + file.getFullPathName());
+    if (! file.loadFileAsData (state))
+        throw refusal ("it cannot be read");
 
-    if (state.isEmpty())
-        throw failure ("the state file is empty: " + file.getFullPathName());
+    if (const auto fault = findStateBlockFault (state); fault.isNotEmpty())
+        throw refusal (fault);
 
-    instance->setStateInformation (state.getData(), (int) state.getSize());
+    // The plug-in ignores a state block it refuses without a word, while a block it takes sets
+    // every one of its parameters. So the block goes in twice, and in between each of the
+    // plug-in's own parameters moves to the end of its range farther from its value after the
+    // first: a block the plug-in takes brings every one back, one it ignores leaves them at the
+    // ends. A block that holds the defaults passes too, where a check for any change would not.
+    const auto restore = [this, &state] { instance->setStateInformation (state.getData(), (int) state.getSize()); };
+    restore();
+
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> restored;
+
+    for (auto* parameter : instance->getParameters())
+        if (! isWrapperParameter (*parameter))
+            restored.emplace_back (parameter, parameter->getValue());
+
+    for (const auto& [parameter, value] : restored)
+        setParameter (*parameter, value < 0.5f ? 1.0f : 0.0f);
+
+    restore();
+
+    for (const auto& [parameter, value] : restored)
+        if (std::abs (parameter->getValue() - value) > 1.0e-4f)
+            throw refusal ("the plug-in does not take it (the state of another plug-in, or a damaged one)");
 }

@@ -45,9 +45,11 @@ public:
     static void setParameter (juce::AudioProcessorParameter& parameter, float normalisedValue);
 
     // Sets a parameter from a text as a host's text field does: the plug-in converts it. The
-    // plug-in takes any text and falls back to the lowest value for one it cannot read, so
-    // this throws unless the text is a number (optionally followed by the unit label) or
-    // names the value it gives, such as a choice.
+    // plug-in takes any text, puts a number outside the range at the nearer end and falls back
+    // to the lowest value for a text it cannot read, so the text is checked first: it must be a
+    // number (optionally followed by the unit label) within the ends the parameter's own texts
+    // show, or name one of its values as the plug-in shows them (a choice, On or Off). Throws
+    // std::invalid_argument otherwise, with a message that names the range or the values.
     static void setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text);
 
     // One tab-separated line per parameter (index, name, default, value, text, label), after a
@@ -67,6 +69,11 @@ public:
 
     // The instance's state block, as a host keeps it in its project.
     void saveState (const juce::File& file) const;
+
+    // Restores a state block saved with saveState. The plug-in ignores a block it refuses without
+    // a word, so this finds out whether it took this one. Throws std::runtime_error, naming the
+    // file and the reason, when the file is missing or empty, holds no saved state, is cut short,
+    // or holds a state the plug-in does not take.
     void loadState (const juce::File& file);
 
 private:

@@ -1,5 +1,7 @@
 #include "tools/orvalle-host/OfflineRenderer.h"
 
+#include "tools/orvalle-host/InputFileCheck.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -192,13 +194,33 @@ juce::AudioBuffer<float> OfflineRenderer::process (juce::AudioPluginInstance& pl
 //==============================================================================
 juce::AudioBuffer<float> OfflineRenderer::readAudioFile (const juce::File& file, double& sampleRate)
 {
+    const auto refusal = [&file] (const juce::String& reason)
+    {
+        return failure ("cannot read audio from " + file.getFullPathName() + ": " + reason);
+    };
+
+    if (const auto fault = InputFileCheck::findFault (file); fault.isNotEmpty())
+        throw refusal (fault);
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)
-        throw failure ("cannot read audio from " + file.getFullPathName());
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+            names.add (formats.getKnownFormat (i)->getFormatName().upToLastOccurrenceOf (" file", false, true));
+
+        throw refusal ("it is not audio this tool reads (a " + names.joinIntoString (", ", 0, names.size() - 1)
+                       + (names.size() > 1 ? " or " : "") + names[names.size() - 1] + " file)");
+    }
+
+    // A file without frames would render the tail of silence alone.
+    if (reader->lengthInSamples <= 0)
+        throw refusal ("it holds no audio frames");
 
     const auto channels = (int) reader->numChannels;
 
@@ -213,7 +235,7 @@ juce::AudioBuffer<float> OfflineRenderer::readAudioFile (const juce::File& file,
     juce::AudioBuffer<float> buffer (channels, length);
 
     if (! reader->read (&buffer, 0, length, 0, true, true))
-        throw failure ("cannot read audio from " + file.getFullPathName());
+        throw refusal ("its audio cannot be read");
 
     sampleRate = reader->sampleRate;
     return buffer;

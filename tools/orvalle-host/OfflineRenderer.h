@@ -35,9 +35,10 @@ public:
     static constexpr double longestDefaultTailSeconds = 60.0;
 
     // Renders as the settings say and returns a one-line summary, which says so when the default
-    // tail was cut to its longest. Throws std::runtime_error when the input cannot be read, the
-    // plug-in refuses the channel layout, the output cannot be written, or the output holds
-    // samples that are not finite (the file is written first).
+    // tail was cut to its longest. Throws std::runtime_error when the input file cannot be read
+    // (with the reason: missing, empty, not audio it reads, no frames), the plug-in refuses the
+    // channel layout, the output cannot be written, or the output holds samples that are not
+    // finite (the file is written first).
     static juce::String render (juce::AudioPluginInstance& plugin, const Settings& settings);
 
     static juce::AudioBuffer<float> generate (Signal signal, int channels, int numSamples,

@@ -13,6 +13,7 @@
 
 #include <iostream>
 #include <stdexcept>
+#include <string>
 
 
 namespace
@@ -30,7 +31,18 @@ namespace
             auto& parameter = plugin.findParameter (assignment.parameter);
 
             if (assignment.byText)
-                HostedPlugin::setParameterFromText (parameter, assignment.value);
+            {
+                // A text the parameter does not take is a wrong command line, as a normalised
+                // value outside 0 to 1 is.
+                try
+                {
+                    HostedPlugin::setParameterFromText (parameter, assignment.value);
+                }
+                catch (const std::invalid_argument& error)
+                {
+                    throw std::invalid_argument (std::string ("--set-text ") + error.what());
+                }
+            }
             else
                 HostedPlugin::setParameter (parameter, (float) assignment.value.getDoubleValue());
 
@@ -171,6 +183,11 @@ int main (int argc, char* argv[])
     try
     {
         return run (commandLine);
+    }
+    catch (const std::invalid_argument& error)
+    {
+        std::cerr << "orvalle-host: " << error.what() << "\nRun orvalle-host --help for the usage.\n";
+        return 2;
     }
     catch (const std::exception& error)
     {
