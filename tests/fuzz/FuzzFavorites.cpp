@@ -41,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto file = presetsFolder.getChildFile ("Favorites.txt");
     FuzzSupport::writeFile (file, data, size);
 
-    FavoritesManager favorites (presetsFolder);
+    // Every input meets a new plug-in instance, as a host creates it, so that a finding replays on
+    // its own: the instance reads the list when it is made.
+    OrvalleAudioProcessor processor;
+    auto& favorites = *processor.presetManager.favorites;
     const auto preset = presetsFolder.getChildFile ("Halls/Big.orp");
 
     // Text that cannot be read whole (it holds a NUL) gives no marks and is never written over:
@@ -70,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FuzzSupport::check (favourite.existsAsFile(), "favourite files exist");
 
     // The list writes back and reads the same, as UTF-8 only, and every line that was UTF-8
-    // (trimmed and not empty) is written back byte for byte.
+    // (trimmed and not empty) is written back byte for byte. A read back makes only the
+    // favourites list that a new instance makes when it starts: a whole instance for each would
+    // halve the runs a second.
     favorites.saveFavorites();
     FuzzSupport::check (FavoritesManager (presetsFolder).entries == favorites.entries, "the written list reads back the same");
 
