@@ -912,7 +912,7 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
     // at 0.05 (which brings out the tank's slowest modes, with the output below full scale), fully
     // wet, then silence: the envelope (RMS over 20 ms windows, both channels) must have fallen
     // 60 dB below its peak, as reverberation time is measured, before the tail the plug-in reports
-    // for the settings has passed. The long settings run at a low rate to keep the renders short.
+    // for the settings has passed. The long settings run at low rates to keep the renders short.
     enum class Burst { noise, lowNoise, dc };
 
     struct Case
@@ -936,10 +936,10 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
         { "\"color\" on at \"2 Bars\"",       48000.0, Burst::noise,    [set] (HostedPlugin& plugin) { set (plugin, "Color", 1.0f); setChoice (parameter (plugin, "Sync Rate"), 5); } },
         { "Space, decay 99",                  22050.0, Burst::noise,    decay99 },
         { "Space, decay 99, low noise",       22050.0, Burst::lowNoise, decay99 },
-        { "Space, decay 99, mode knob 100, DC", 22050.0, Burst::dc,     [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Mode Knob", 1.0f); } },
+        { "Space, decay 99, mode knob 100, DC", 11025.0, Burst::dc,     [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Mode Knob", 1.0f); } },
         { "Space, decay 99, size 100",        22050.0, Burst::noise,    [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Size", 1.0f); } },
         { "Plate, decay 99",                  22050.0, Burst::noise,    plate99 },
-        { "Plate, decay 99, DC",              22050.0, Burst::dc,       plate99 },
+        { "Plate, decay 99, DC",              11025.0, Burst::dc,       plate99 },
         { "Grain, decay 99",                  22050.0, Burst::noise,    [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); } },
     };
 
