@@ -371,7 +371,7 @@ TEST (HostHarness, RendersGeneratedSignalsWithTheTail)
 
     const Case cases[] {
         { "impulse", 44100.0,  512, 2, 0.25, nullptr, reportedAtDefaults, nullptr, nullptr },
-        { "impulse",  8000.0,  512, 1, 0.01, nullptr, 60.0, "Decay=99",  "; tail cut to 60 s, the plug-in reports 103." },
+        { "impulse",  8000.0,  512, 1, 0.01, nullptr, 60.0, "Decay=99",  "; tail cut to 60 s, the plug-in reports 135." },
         { "impulse",  8000.0,  512, 1, 0.01, nullptr, 60.0, "Freeze=On", "; tail cut to 60 s, the plug-in reports an endless one" },
         { "noise",   48000.0,   64, 1, 0.25, "0.5",   0.5,  nullptr, nullptr },
         { "sine",    96000.0, 1000, 2, 0.1,  "0",     0.0,  nullptr, nullptr },   // a block size that does not divide the length

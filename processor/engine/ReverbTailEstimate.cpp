@@ -34,12 +34,13 @@ namespace
         return 60.0 / (-20.0 * std::log10 (gain));
     }
 
-    // An allpass of this length and coefficient, the way the tank's loop holds sound in it: its
-    // group delay D·(1 − a²)/(1 − 2a·cos θ + a²) averaged over frequency weighted by itself.
-    double lingeringDelay (double length, float coefficient) noexcept
+    // An allpass of length D and coefficient a delays the sound by D·(1 − a²)/(1 − 2a·cos θ + a²)
+    // at phase θ of its length: the most, D·(1 + |a|)/(1 − |a|), where θ is a whole turn (DC and
+    // the allpass's resonances) for a positive coefficient, half a turn for a negative one.
+    double longestAllpassDelay (double length, float coefficient) noexcept
     {
-        const double a2 = (double) coefficient * (double) coefficient;
-        return length * (1.0 + a2) / (1.0 - a2);
+        const double a = std::abs ((double) coefficient);
+        return length * (1.0 + a) / (1.0 - a);
     }
 
     // An allpass's impulse response loses its coefficient's gain every length samples: its
@@ -59,26 +60,37 @@ namespace
         return tank;
     }
 
-    // The most the damping of one tank half lets through at any frequency: a high shelf whose
-    // corner and depth follow "damping" and the high-damping parameters, then a low band scaled by
-    // the low multiplier, both one-pole filters as the engine runs them. The gain is worked out
-    // at DC, at Nyquist and at eight frequencies per octave in between: both filters are smooth,
-    // so the largest of these is within a small fraction of a per cent of the true peak.
-    double largestDampingGain (const ReverbEngineParameters& p, int mode, double fs) noexcept
+    // The damping of one tank half as the engine runs it: a high shelf (a one-pole lowpass of
+    // coefficient high mixed with the sound it leaves, at gain shelf above its corner), then a low
+    // band (a one-pole lowpass of coefficient low) kept at lowMultiplier. Its corners and depth
+    // follow "damping" and the damping parameters.
+    struct Damping
+    {
+        double high, shelf, low, lowMultiplier;
+    };
+
+    Damping dampingOf (const ReverbEngineParameters& p, int mode, double fs) noexcept
     {
         const float l = Engine::dampingScale[mode] * unitAmount (p.damping);
-        const double high = Engine::onePoleCoefficient (Engine::highDampingHz (mode, l, Engine::highDampingBaseHz (p.dampHfFreq)), (float) fs);
-        const double shelf = (double) ((1.0f - 0.9f * l) * Engine::highShelfGainFor (p.dampHfShelf));
-        const double low = Engine::onePoleCoefficient (Engine::lowDampingHz (p.dampLfFreq), (float) fs);
-        const double lowMultiplier = (double) unitAmount (p.dampLfMult);
+        return { Engine::onePoleCoefficient (Engine::highDampingHz (mode, l, Engine::highDampingBaseHz (p.dampHfFreq)), (float) fs),
+                 (double) ((1.0f - 0.9f * l) * Engine::highShelfGainFor (p.dampHfShelf)),
+                 Engine::onePoleCoefficient (Engine::lowDampingHz (p.dampLfFreq), (float) fs),
+                 (double) unitAmount (p.dampLfMult) };
+    }
 
+    // The most the damping lets through at any frequency. The gain is worked out at DC, at
+    // Nyquist and at eight frequencies per octave in between: both filters are smooth, so the
+    // largest of these is within a small fraction of a per cent of the true peak. With the low band
+    // kept whole the peak is 1, at DC.
+    double largestGain (const Damping& d, double fs) noexcept
+    {
         const auto gainAt = [&] (double radians)
         {
             using Complex = std::complex<double>;
             const Complex delay = std::polar (1.0, -radians);
-            const Complex highLowpass = high / (1.0 - (1.0 - high) * delay);
-            const Complex lowLowpass = low / (1.0 - (1.0 - low) * delay);
-            return std::abs ((shelf + (1.0 - shelf) * highLowpass) * (1.0 - (1.0 - lowMultiplier) * lowLowpass));
+            const Complex highLowpass = d.high / (1.0 - (1.0 - d.high) * delay);
+            const Complex lowLowpass = d.low / (1.0 - (1.0 - d.low) * delay);
+            return std::abs ((d.shelf + (1.0 - d.shelf) * highLowpass) * (1.0 - (1.0 - d.lowMultiplier) * lowLowpass));
         };
 
         const double nyquist = 0.5 * fs;
@@ -90,14 +102,28 @@ namespace
         return std::min (1.0, largest);
     }
 
+    // The most the damping delays the sound at any frequency, in samples: a few milliseconds at
+    // the most. A one-pole lowpass of coefficient k delays by (1 − k)/k samples at DC and less
+    // above. The shelf passes (1 − shelf) of its lowpass, which delays by (1 − shelf)·(1 − k)/k at
+    // the most; the low band takes (1 − lowMultiplier) of its lowpass away, which delays by less
+    // than (1 − lowMultiplier)/k.
+    double longestLagSamples (const Damping& d) noexcept
+    {
+        const double highLag = d.high > 0.0 ? (1.0 - d.shelf) * (1.0 - d.high) / d.high : 0.0;
+        const double lowLag = d.low > 0.0 ? (1.0 - d.lowMultiplier) / d.low : 0.0;
+        return highLag + lowLag;
+    }
+
     double validRate (double sampleRate) noexcept
     {
         return std::isfinite (sampleRate) && sampleRate >= Engine::minimumSampleRate ? sampleRate : 44100.0;
     }
 
-    // The tank alone: one trip round the loop plus the margined time the band it keeps best
-    // needs to fall by 60 dB.
-    double tankSeconds (const ReverbEngineParameters& p, int mode, double fs) noexcept
+    // The longest a trip round the tank's loop takes at any frequency, in seconds: its delay
+    // lines, each allpass at its longest delay, the damping's longest lag in both halves and the
+    // shimmer's lag. The first allpass of each half has its length swung a few samples either way
+    // by the tank's modulation; its delay swings with it, around the length counted here.
+    double longestTripSeconds (const ReverbEngineParameters& p, int mode, const Damping& damping, double fs) noexcept
     {
         const float f = Engine::modeShape (mode, unitAmount (p.modeKnob), Engine::sizeFor (p.size)).f;
         const float fa = Engine::allpassScaleFor (f);
@@ -113,10 +139,11 @@ namespace
         for (size_t line = 0; line < 4; ++line)
         {
             trip += (double) f * (double) PlateTank::tankDelayLengths[line];
-            trip += lingeringDelay ((double) fa * (double) PlateTank::tankAllpassLengths[line], coefficients[line]);
+            trip += longestAllpassDelay ((double) fa * (double) PlateTank::tankAllpassLengths[line], coefficients[line]);
         }
 
         trip /= DelayBank::baseSampleRate;
+        trip += 2.0 * longestLagSamples (damping) / fs;
 
         // The part of each half's output that the shimmer shifts comes out later by its heads' lag.
         const auto shimmer = Engine::shimmerFor (p.pitch);
@@ -124,14 +151,30 @@ namespace
         if (ShimmerShifter::shifts (shimmer.ratio, shimmer.mix))
             trip += 2.0 * (double) shimmer.mix * shimmerAverageLag * ShimmerShifter::bufferSeconds;
 
-        // u twice and the damping once in each half.
+        return trip;
+    }
+
+    // The least a trip round the loop loses at any frequency, as a gain: u twice and the damping
+    // once in each half.
+    double largestTripGain (const ReverbEngineParameters& p, int mode, const Damping& damping, double fs) noexcept
+    {
         auto u = Engine::feedbackFor (p.decay);
 
         if (mode == 2)
             u = Engine::grainFeedback (u);
 
-        const double half = (double) u * (double) u * largestDampingGain (p, mode, fs);
-        return trip + ReverbTailEstimate::decayMargin * trip * tripsToFall60dB (half * half);
+        const double half = (double) u * (double) u * largestGain (damping, fs);
+        return half * half;
+    }
+
+    // The tank alone: one trip round the loop plus the margined time its slowest modes need to
+    // fall by 60 dB. A mode decays by the loop's loss at its frequency in the time a trip takes
+    // there; every trip is taken at its longest and every loss at its least, so no mode is slower.
+    double tankSeconds (const ReverbEngineParameters& p, int mode, double fs) noexcept
+    {
+        const auto damping = dampingOf (p, mode, fs);
+        const double trip = longestTripSeconds (p, mode, damping, fs);
+        return trip + ReverbTailEstimate::decayMargin * trip * tripsToFall60dB (largestTripGain (p, mode, damping, fs));
     }
 
     // What comes before and after the tank: pre-delay, reverse swell, grains, input diffusers,

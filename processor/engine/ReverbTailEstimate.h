@@ -6,18 +6,23 @@
 // values the engine runs on: what the processor reports to hosts as its tail.
 //
 // The tank is a loop of four delay lines and four allpasses, two of each per half. In each half
-// its sound is multiplied by the feedback gain u twice and passes the damping once, so the band
-// that the damping lets through best (gain d there; 1 unless the low band is cut as well as the
-// highs) loses 20·log10(u⁴·d²) dB per trip round both halves and needs 60 / (dB lost per trip)
-// trips to fall by 60 dB. That band is often the bass, which outlasts a burst of broadband noise
-// by a quarter or more: the tail covers any input, not only noise.
+// its sound is multiplied by the feedback gain u twice and passes the damping once, so at a
+// frequency where the damping's gain is d the loop loses 20·log10(u⁴·d²) dB per trip round both
+// halves and needs 60 / (dB lost per trip) trips to fall by 60 dB. The tank's modes there decay
+// by that much in the time a trip takes at that frequency: the delay lines' lengths plus each
+// allpass's delay there, D·(1 − a²)/(1 − 2a·cos ωD + a²) for length D and coefficient a, plus the
+// damping's small lag. The slowest modes are where a trip takes longest and loses least.
 //
-// A trip takes the delay lines' lengths plus the allpasses' delay. An allpass passes some
-// frequencies late and some early, and the tank holds more of its sound where it lingers, so
-// each allpass counts with its group delay averaged over frequency weighted by itself:
-// D·(1 + a²)/(1 − a²) for length D and coefficient a. The shimmer's pitch shifter, when it runs,
-// adds the mean lag of its read heads to the part it shifts. The decay time then gets a 10 %
-// safety margin.
+// The estimate takes both at once: every allpass at its longest delay, D·(1 + a)/(1 − a) (at DC
+// and at its resonances), the damping's longest lag and the loss where the damping lets most
+// through. With the low band kept whole, as by default, all of these fall at DC, and this is the
+// decay time of the tank's slowest mode, which a steady input at DC brings out to the full; it
+// outlasts a burst of broadband noise by far: the tail covers any input, not only noise. With the
+// low band cut the damping lets most through higher up, where the allpasses' resonances seldom all
+// meet (and the tank's modulation, which swings the length of each half's first allpass a few
+// samples either way, blurs two of them): there the estimate is a bound that can lie some way
+// above the slowest mode. The shimmer's pitch shifter, when it runs, adds the mean lag of its read
+// heads to the part it shifts. The decay time then gets a 10 % safety margin.
 //
 // Before the tank, the input can come out later than it went in: the pre-delay, the reverse
 // swell (a chunk of input plays back reversed one chunk later, so until two chunks after the

@@ -39,6 +39,18 @@ namespace
         return envelope;
     }
 
+    // The largest magnitude of either channel.
+    float largestMagnitude (const ProcessorDriver::Signal& signal)
+    {
+        float largest = 0.0f;
+
+        for (const auto* channel : { &signal.left, &signal.right })
+            for (const auto x : *channel)
+                largest = std::max (largest, std::abs (x));
+
+        return largest;
+    }
+
     // Seconds from `fromWindow` to the end of the last window above peak - 60 dB.
     double fallsBy60dBAfter (const std::vector<double>& envelope, size_t fromWindow, double sampleRate)
     {
@@ -55,26 +67,44 @@ namespace
 
 TEST (ReportedTail, CoversTheRenderedTailWithoutMinutesToSpare)
 {
-    // A 200 ms burst of noise, fully wet, after half a second of silence (the ramps settle), then
-    // silence until half a second past the reported tail. Low noise (a one-pole at about 70 Hz)
-    // rings longest: the damping takes the highs first. Long settings run at low rates.
+    // An input fully wet, after half a second of silence (the ramps settle), then silence until
+    // half a second past the reported tail; the output stays below full scale, so the limiter
+    // never shapes it. The tank's slowest modes ring longest: at DC, where every tank allpass
+    // delays the sound most and the damping takes least, and next at low tones where the
+    // allpasses' resonances meet (near 45 Hz in Plate and 35 Hz in Space at size 0). Inputs that
+    // bring them out must come close to the reported tail. A 200 ms burst of noise leaves them
+    // faint and falls well within it; low noise (a one-pole at about 70 Hz) rings longer. Long
+    // settings run at low rates.
+    enum class Input { noise, lowNoise, dc, tone };
+
     struct Case
     {
         const char* name;
         double sampleRate;
-        bool lowNoise;
+        Input input;
+        double seconds;            // how long the input lasts
+        float level;               // the value of a constant, the peak of a tone
+        double toneHz;
         double tempo;
+        double mostOver;           // the reported tail is at most this many times the measured one
         std::initializer_list<Setting> settings;
     };
 
+    const std::initializer_list<Setting> plate99 { { "mode", 1.0f }, { "decay", 99.0f } };
+    const std::initializer_list<Setting> space99 { { "decay", 99.0f }, { "mode_knob", 100.0f } };
+
     const Case cases[] {
-        { "defaults",                             48000.0, false, 120.0, {} },
-        { "Space, decay 99, low noise",           11025.0, true,  120.0, { { "decay", 99.0f } } },
-        { "Space, size 100, pre-delay 500 ms",    22050.0, false, 120.0, { { "size", 100.0f }, { "predelay", 100.0f } } },
-        { "Plate, decay 99",                      11025.0, false, 120.0, { { "mode", 1.0f }, { "decay", 99.0f } } },
-        { "Grain, decay 99",                      11025.0, false, 120.0, { { "mode", 2.0f }, { "decay", 99.0f } } },
-        { "Space, decay 90, shimmer octave down", 16000.0, true,  120.0, { { "decay", 90.0f }, { "pitch", 0.0f } } },
-        { "reverse swell at 4 Bars, 90 bpm",      16000.0, false,  90.0, { { "color", 1.0f }, { "sync_rate", 6.0f } } },
+        { "defaults",                             48000.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, {} },
+        { "Space, decay 99, low noise",           11025.0, Input::lowNoise, 0.2, 0.0f,  0.0,  120.0, 3.0, { { "decay", 99.0f } } },
+        { "Space, size 100, pre-delay 500 ms",    22050.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, { { "size", 100.0f }, { "predelay", 100.0f } } },
+        { "Plate, decay 99",                      11025.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, plate99 },
+        { "Grain, decay 99",                      11025.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, { { "mode", 2.0f }, { "decay", 99.0f } } },
+        { "Space, decay 90, shimmer octave down", 16000.0, Input::lowNoise, 0.2, 0.0f,  0.0,  120.0, 3.0, { { "decay", 90.0f }, { "pitch", 0.0f } } },
+        { "reverse swell at 4 Bars, 90 bpm",      16000.0, Input::noise,    0.2, 0.0f,  0.0,   90.0, 3.0, { { "color", 1.0f }, { "sync_rate", 6.0f } } },
+        { "Plate, decay 99, DC",                   8000.0, Input::dc,       2.0, 0.05f, 0.0,  120.0, 1.3, plate99 },
+        { "Plate, decay 99, 44.7 Hz",              8000.0, Input::tone,     2.0, 0.05f, 44.7, 120.0, 1.6, plate99 },
+        { "Space, decay 99, mode knob 100, DC",    8000.0, Input::dc,       2.0, 0.05f, 0.0,  120.0, 1.3, space99 },
+        { "Space, decay 99, mode knob 100, 35 Hz",11025.0, Input::tone,     4.0, 0.05f, 35.0, 120.0, 1.6, space99 },
     };
 
     for (const auto& c : cases)
@@ -95,29 +125,40 @@ TEST (ReportedTail, CoversTheRenderedTailWithoutMinutesToSpare)
         ASSERT_TRUE (std::isfinite (reported));
         EXPECT_GE (reported, 5.0);
 
-        const auto burst = (size_t) (0.2 * c.sampleRate);
-        auto signal = ProcessorDriver::noise (burst);
-        signal.left.resize (burst + (size_t) ((reported + 0.5) * c.sampleRate), 0.0f);
+        const auto inputLength = (size_t) std::llround (c.seconds * c.sampleRate);
+        auto signal = ProcessorDriver::noise (inputLength);
+        signal.left.resize (inputLength + (size_t) ((reported + 0.5) * c.sampleRate), 0.0f);
         signal.right.resize (signal.left.size(), 0.0f);
 
-        if (c.lowNoise)
+        // Noise stays as generated; the other inputs fill both channels alike.
+        if (c.input != Input::noise)
         {
-            float state = 0.0f;
+            float lowState = 0.0f;
 
-            for (size_t i = 0; i < burst; ++i)
+            for (size_t i = 0; i < inputLength; ++i)
             {
-                state += (float) (440.0 / c.sampleRate) * (signal.left[i] - state);
-                signal.left[i] = signal.right[i] = 8.0f * state;
+                float x = signal.left[i];
+
+                switch (c.input)
+                {
+                    case Input::noise:     break;
+                    case Input::lowNoise:  lowState += (float) (440.0 / c.sampleRate) * (x - lowState); x = 8.0f * lowState; break;
+                    case Input::dc:        x = c.level; break;
+                    case Input::tone:      x = c.level * (float) std::sin (juce::MathConstants<double>::twoPi * c.toneHz * (double) i / c.sampleRate); break;
+                }
+
+                signal.left[i] = signal.right[i] = x;
             }
         }
 
         const auto envelope = envelopeOf (driver, signal);
-        const auto burstWindows = (size_t) std::llround (0.2 / 0.02);
-        const auto measured = fallsBy60dBAfter (envelope, burstWindows, c.sampleRate);
+        const auto inputWindows = (size_t) std::llround (c.seconds / 0.02);
+        const auto measured = fallsBy60dBAfter (envelope, inputWindows, c.sampleRate);
 
+        EXPECT_LT (largestMagnitude (signal), 1.0f);
         EXPECT_GT (measured, 0.5);
         EXPECT_LE (measured, reported);
-        EXPECT_LE (reported, std::max (5.0, 2.5 * measured));
+        EXPECT_LE (reported, std::max (5.0, c.mostOver * measured));
     }
 }
 

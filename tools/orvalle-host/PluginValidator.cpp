@@ -908,33 +908,39 @@ void PluginValidator::checkAutomationInEveryMode (Findings& findings)
 
 void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
 {
-    // A burst of noise (or of low noise, whose bass the damping keeps longest) fully wet, then
-    // silence: the envelope (RMS over 20 ms windows, both channels) must have fallen 60 dB below
-    // its peak, as reverberation time is measured, before the tail the plug-in reports for the
-    // settings has passed. The long settings run at a low rate to keep the renders short.
+    // A 200 ms burst of noise (or of low noise, whose bass the damping keeps longest), or 2 s of DC
+    // at 0.05 (which brings out the tank's slowest modes, with the output below full scale), fully
+    // wet, then silence: the envelope (RMS over 20 ms windows, both channels) must have fallen
+    // 60 dB below its peak, as reverberation time is measured, before the tail the plug-in reports
+    // for the settings has passed. The long settings run at low rates to keep the renders short.
+    enum class Burst { noise, lowNoise, dc };
+
     struct Case
     {
         const char* name;
         double rate;
-        bool lowNoise;
+        Burst burst;
         std::function<void (HostedPlugin&)> setUp;
     };
 
     const auto set = [] (HostedPlugin& plugin, const char* name, float value) { HostedPlugin::setParameter (parameter (plugin, name), value); };
     const auto decay99 = [set] (HostedPlugin& plugin) { set (plugin, "Decay", 1.0f); };
+    const auto plate99 = [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 1); };
 
     const Case cases[] {
-        { "Space",                            48000.0, false, [] (HostedPlugin&) {} },
-        { "Space",                            44100.0, false, [] (HostedPlugin&) {} },
-        { "Space",                            96000.0, false, [] (HostedPlugin&) {} },
-        { "Plate",                            48000.0, false, [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 1); } },
-        { "Grain",                            48000.0, false, [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 2); } },
-        { "\"color\" on at \"2 Bars\"",       48000.0, false, [set] (HostedPlugin& plugin) { set (plugin, "Color", 1.0f); setChoice (parameter (plugin, "Sync Rate"), 5); } },
-        { "Space, decay 99",                  22050.0, false, decay99 },
-        { "Space, decay 99, low noise",       22050.0, true,  decay99 },
-        { "Space, decay 99, size 100",        22050.0, false, [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Size", 1.0f); } },
-        { "Plate, decay 99",                  22050.0, false, [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 1); } },
-        { "Grain, decay 99",                  22050.0, false, [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); } },
+        { "Space",                            48000.0, Burst::noise,    [] (HostedPlugin&) {} },
+        { "Space",                            44100.0, Burst::noise,    [] (HostedPlugin&) {} },
+        { "Space",                            96000.0, Burst::noise,    [] (HostedPlugin&) {} },
+        { "Plate",                            48000.0, Burst::noise,    [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 1); } },
+        { "Grain",                            48000.0, Burst::noise,    [] (HostedPlugin& plugin) { setChoice (parameter (plugin, "Mode"), 2); } },
+        { "\"color\" on at \"2 Bars\"",       48000.0, Burst::noise,    [set] (HostedPlugin& plugin) { set (plugin, "Color", 1.0f); setChoice (parameter (plugin, "Sync Rate"), 5); } },
+        { "Space, decay 99",                  22050.0, Burst::noise,    decay99 },
+        { "Space, decay 99, low noise",       22050.0, Burst::lowNoise, decay99 },
+        { "Space, decay 99, mode knob 100, DC", 11025.0, Burst::dc,     [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Mode Knob", 1.0f); } },
+        { "Space, decay 99, size 100",        22050.0, Burst::noise,    [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); set (plugin, "Size", 1.0f); } },
+        { "Plate, decay 99",                  22050.0, Burst::noise,    plate99 },
+        { "Plate, decay 99, DC",              11025.0, Burst::dc,       plate99 },
+        { "Grain, decay 99",                  22050.0, Burst::noise,    [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); } },
     };
 
     constexpr int blockSize = 512;
@@ -942,7 +948,7 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
 
     for (const auto& c : cases)
     {
-        const auto burst = (int) (0.2 * c.rate);
+        const auto burst = (int) ((c.burst == Burst::dc ? 2.0 : 0.2) * c.rate);
         auto plugin = load();
         HostedPlugin::setParameter (parameter (*plugin, "Mix"), 1.0f);
         c.setUp (*plugin);
@@ -964,7 +970,7 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
             std::fill (samples, samples + lead, 0.0f);
 
             // Low noise: a one-pole low-pass at about 70 Hz, brought back to a similar level.
-            if (c.lowNoise)
+            if (c.burst == Burst::lowNoise)
             {
                 float state = 0.0f;
 
@@ -974,6 +980,9 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
                     samples[i] = 8.0f * state;
                 }
             }
+
+            if (c.burst == Burst::dc)
+                std::fill (samples + lead, samples + lead + burst, 0.05f);
         }
 
         const auto output = streamOnAudioThread (plugin->getInstance(), input, blockSize);
@@ -1012,7 +1021,7 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
                               + " s after the input, beyond the reported " + juce::String (reported, 2) + " s");
     }
 
-    findings.note ("after a 200 ms burst of noise, fully wet:\n      " + table.joinIntoString ("\n      "));
+    findings.note ("after a 200 ms burst of noise or 2 s of DC, fully wet:\n      " + table.joinIntoString ("\n      "));
 }
 
 void PluginValidator::checkStateRoundTrip (Findings& findings)
