@@ -4,7 +4,6 @@
 #include "processor/store/StrictUtf8.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,13 +135,9 @@ bool SetAsideCopies::settleBeforeWrite (const juce::File& file)
     return true;
 }
 
-bool SetAsideCopies::removeAll (const juce::File& file)
+void SetAsideCopies::removeAll (const juce::File& file)
 {
-    auto allGone = true;
-
+    // One that cannot be removed stays; a replace then refuses to set a second one beside it.
     for (const auto& copy : of (file))
-        if (::unlink (copy.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
-            allGone = false;
-
-    return allGone;
+        ::unlink (copy.getFullPathName().toRawUTF8());
 }

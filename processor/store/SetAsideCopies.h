@@ -38,6 +38,6 @@ struct SetAsideCopies
     static bool settleBeforeWrite (const juce::File& file);
 
     // Removes every copy beside the file: once a write of it has completed, and with a deleted
-    // preset, whose old contents must not load under its name. True when none is left.
-    static bool removeAll (const juce::File& file);
+    // preset, whose old contents must not load under its name.
+    static void removeAll (const juce::File& file);
 };

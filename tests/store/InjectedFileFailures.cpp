@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <utility>
 
@@ -26,7 +27,10 @@ namespace
         return true;
     }
 
-    // The folder whose next listing runs the action, by its real path; empty when none.
+    // The folder whose next listing runs the action, by its real path; empty when none. Any
+    // thread may list a folder (JUCE's own among them), so both are read and set under the mutex.
+    std::mutex listingMutex;
+    std::atomic<bool> listingWatched { false };
     std::string listedFolder;
     std::function<void()> duringListing;
 
@@ -88,10 +92,23 @@ extern "C" int __wrap_fsync (int descriptor)
 
 extern "C" DIR* __wrap_opendir (const char* name)
 {
-    if (! listedFolder.empty() && realPathOf (name) == listedFolder)
+    if (listingWatched)
     {
-        listedFolder.clear();
-        std::exchange (duringListing, nullptr)();
+        std::function<void()> action;
+
+        {
+            const std::lock_guard<std::mutex> lock (listingMutex);
+
+            if (! listedFolder.empty() && realPathOf (name) == listedFolder)
+            {
+                listedFolder.clear();
+                listingWatched = false;
+                action = std::exchange (duringListing, nullptr);
+            }
+        }
+
+        if (action)
+            action();
     }
 
     return __real_opendir (name);
@@ -99,8 +116,10 @@ extern "C" DIR* __wrap_opendir (const char* name)
 
 void InjectedFileFailures::duringNextListingOf (const std::string& folderPath, std::function<void()> action)
 {
-    listedFolder = realPathOf (folderPath.c_str());
+    const std::lock_guard<std::mutex> lock (listingMutex);
+    listedFolder = folderPath.empty() ? std::string() : realPathOf (folderPath.c_str());
     duringListing = std::move (action);
+    listingWatched = ! listedFolder.empty();
 }
 
 InjectedFileFailures::InjectedFileFailures (int kinds)

@@ -36,7 +36,8 @@ struct InjectedFileFailures
 
     // Runs the action once, when the plug-in's code next opens the folder for a listing, just
     // before it does: another process's rename falling between a reader's look at a file and its
-    // look for the file's copies. Whether or not a failure is injected meanwhile.
+    // look for the file's copies. Whether or not a failure is injected meanwhile. An empty path
+    // drops an action that has not run.
     static void duringNextListingOf (const std::string& folderPath, std::function<void()> action);
     ~InjectedFileFailures();
 

@@ -778,6 +778,8 @@ TEST_F (PresetManagerTest, AReaderLookingWhileACopyIsPutBackReadsWhatItHolds)
         });
 
         EXPECT_TRUE (reader.readsIt());
+        InjectedFileFailures::duringNextListingOf ({}, nullptr);
+
         EXPECT_TRUE (reader.file.existsAsFile());
         EXPECT_FALSE (copy.exists()) << "the listing came after the put-back";
     }
