@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 
 #include "controls/ModernDialog.h"
-#include "processor/store/AtomicFileWriter.h"
 #include "processor/store/ProcessorPresetManager.h"
-#include "processor/store/SetAsideCopies.h"
 #include "processor/store/StrictUtf8.h"
 
 namespace
@@ -527,11 +525,8 @@ void ModernPresetSelectorWrapper::onDeletePresetClicked()
     const auto file = getCurrentPresetFile();
 
     // A delete the file system refuses changes nothing: the name and the list stay as they were.
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.deleteFile())
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && presetManager->deletePreset (file))
     {
-        // Old copies that an interrupted save left beside it would otherwise load under its name.
-        SetAsideCopies::removeAll (AtomicFileWriter::resolveLinks (file));
-
         auto& tree = presetManager->state.state;
         tree.setProperty (presetManager->currentPresetId, juce::String(), nullptr);
         tree.setProperty (presetManager->modifiedFlagId, false, nullptr);

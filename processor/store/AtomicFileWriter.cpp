@@ -72,12 +72,6 @@ namespace
         return true;
     }
 
-    bool isThere (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
-
     // The hidden file a write fills before it takes the target's place, named
     // ".<name>.<hex digits>.tmp": never a name the preset browser lists, nor one that a link
     // can stand in (it is created only where nothing is). Removed at the end of the write
@@ -132,7 +126,12 @@ namespace
         if (::rename (from.c_str(), to.c_str()) == 0)
             return true;
 
-        if (! isThere (target) || ! SetAsideCopies::of (target).isEmpty())
+        if (SetAsideCopies::presenceOf (target) != SetAsideCopies::Presence::there)
+            return false;
+
+        // A copy that is left, or a listing that failed and may have missed one, keeps the old
+        // file where it is: a second copy would make it unclear which one stands for the file.
+        if (const auto listing = SetAsideCopies::of (target); ! listing.complete || ! listing.copies.isEmpty())
             return false;
 
         const auto aside = SetAsideCopies::unusedNameFor (target).getFullPathName().toStdString();

@@ -18,7 +18,9 @@
 // aside under a hidden name (see SetAsideCopies), the new one is moved into place and only then
 // is the old one removed; the old one is moved back if the new one cannot be put in place. A copy
 // left aside that way by an interrupted replace is put back before the next write of the file,
-// and once a write has completed no copy of the file is left beside it.
+// and once a write has completed its copy is removed (should that removal fail, the next write
+// removes it). Where the file is missing and its folder cannot be listed, nothing is written: a
+// copy may hold what the file held.
 //
 // juce::File::replaceWithData and replaceWithText ignore a failed or short write and would move a
 // truncated temporary over the old file; replaceWithData also deletes the file for empty data,

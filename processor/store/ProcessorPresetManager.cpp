@@ -4,9 +4,11 @@
 #include "processor/store/AtomicFileWriter.h"
 #include "processor/store/RegularFileReader.h"
 #include "processor/store/SetAsideCopies.h"
+#include "processor/store/SharedFileLock.h"
 #include "processor/store/StrictUtf8.h"
 
 #include <limits>
+#include <unistd.h>
 
 namespace
 {
@@ -101,7 +103,17 @@ bool ProcessorPresetManager::savePreset (const juce::File& presetFile)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
 
-    if (AtomicFileWriter::replaceWithData (presetFile, block.getData(), block.getSize()))
+    // Another instance saving or deleting the same preset waits, so the steps of the two
+    // replaces never interleave.
+    const auto written = [&]
+    {
+        SharedFileLock lock (presetFile);
+        const auto replaced = AtomicFileWriter::replaceWithData (presetFile, block.getData(), block.getSize());
+        lock.removeLockFile();
+        return replaced;
+    }();
+
+    if (written)
     {
         lastPresetFile = presetFile;
         return true;
@@ -112,18 +124,59 @@ bool ProcessorPresetManager::savePreset (const juce::File& presetFile)
     return false;
 }
 
-bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
+bool ProcessorPresetManager::deletePreset (const juce::File& presetFile)
 {
-    if (presetFile.getSize() > (juce::int64) std::numeric_limits<int>::max())
+    if (presetFile.getFullPathName().isEmpty())
         return false;
 
+    SharedFileLock lock (presetFile);
+    const auto deleted = [&presetFile]
+    {
+        const auto presence = SetAsideCopies::presenceOf (presetFile);
+
+        if (presence == SetAsideCopies::Presence::unknown)
+            return false;
+
+        // Copies lie beside the file its links lead to.
+        if (const auto target = AtomicFileWriter::resolveLinks (presetFile);
+            target != juce::File() && ! SetAsideCopies::removeAll (target))
+            return false;
+
+        // Where the preset was missing, the copy that stood for it was all there was of it.
+        return presence == SetAsideCopies::Presence::missing || ::unlink (presetFile.getFullPathName().toRawUTF8()) == 0;
+    }();
+
+    lock.removeLockFile();
+    return deleted;
+}
+
+namespace
+{
+    // The preset file whole, as the store reads every file of the user's (a copy standing for
+    // it, never waiting on a pipe or a device). One too large for a state block is unreadable.
+    RegularFileReader::Outcome readPresetFile (const juce::File& presetFile, juce::MemoryBlock& block)
+    {
+        if (presetFile.getSize() > (juce::int64) std::numeric_limits<int>::max())
+            return RegularFileReader::Outcome::unreadable;
+
+        return RegularFileReader::readWhole (presetFile, block);
+    }
+}
+
+bool ProcessorPresetManager::loadPresetFromFile (const juce::File& presetFile)
+{
     // Only a regular file is read: a folder, a named pipe or a device in a preset's place is a
     // preset that cannot be loaded, and reading it must never hold up the message thread.
     juce::MemoryBlock block;
 
-    if (RegularFileReader::readWhole (presetFile, block) != RegularFileReader::Outcome::read)
+    if (readPresetFile (presetFile, block) != RegularFileReader::Outcome::read)
         return false;
 
+    return loadPresetBlock (presetFile, block);
+}
+
+bool ProcessorPresetManager::loadPresetBlock (const juce::File& presetFile, const juce::MemoryBlock& block)
+{
     const auto size = (int) block.getSize();
 
     if (OrvalleAudioProcessor::parseStateBlock (block.getData(), size, state.state.getType()) == nullptr)
@@ -161,10 +214,20 @@ juce::File ProcessorPresetManager::getLastPresetFile() const
 
 bool ProcessorPresetManager::loadPresetInternal (const juce::File& presetFile)
 {
-    // A preset whose replace was cut short lies in a copy beside its place, which loads as it.
-    if (presetFile.getFullPathName().isNotEmpty()
-         && (presetFile.exists() || SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (presetFile)) != juce::File()))
-        return loadPresetFromFile (presetFile);
+    // One read decides: a preset whose replace was cut short lies in a copy beside its place,
+    // which loads as it, and a preset that another instance is saving meanwhile is found in one
+    // place or the other.
+    if (presetFile.getFullPathName().isNotEmpty())
+    {
+        juce::MemoryBlock block;
+
+        switch (readPresetFile (presetFile, block))
+        {
+            case RegularFileReader::Outcome::read:        return loadPresetBlock (presetFile, block);
+            case RegularFileReader::Outcome::unreadable:  return false;
+            case RegularFileReader::Outcome::missing:     break;
+        }
+    }
 
     ChooserRequest request;
     request.title = "Choose preset...";

@@ -24,14 +24,22 @@ public:
     // written; the old file and the previous name and flag are then kept.
     bool savePreset (const juce::File& presetFile);
 
+    // Deletes the preset file (a link at its path, not what it leads to) together with the old
+    // copies that a save cut short left beside it, under the lock its saves take. The copies go
+    // first, so no older contents ever stand for a preset the user deleted: where one cannot be
+    // removed, or the folder cannot be listed, the preset stays and nothing changes. False when
+    // the preset was not deleted.
+    bool deletePreset (const juce::File& presetFile);
+
     // Loads a preset file into the processor. Returns false, changing nothing, when the file
     // cannot be read or is not a valid state block. A file whose path is not well-formed UTF-8
     // loads as no current preset (an empty name).
     bool loadPresetFromFile (const juce::File& presetFile);
 
-    // Loads the file if something exists at its path, else lets the user choose a preset file.
-    // Returns false, changing nothing, when something exists there but could not be loaded; a
-    // missing file counts as no failure, since the chooser's answer comes only later.
+    // Loads the file if something exists at its path (or a copy stands for it), else lets the
+    // user choose a preset file. Returns false, changing nothing, when something exists there
+    // but could not be loaded; a missing file counts as no failure, since the chooser's answer
+    // comes only later.
     bool loadPresetInternal (const juce::File& presetFile);
 
     // The preset file this instance last loaded or saved, while that file exists and its name is
@@ -73,6 +81,7 @@ public:
     std::unique_ptr<FavoritesManager> favorites;
 
 private:
+    bool loadPresetBlock (const juce::File& presetFile, const juce::MemoryBlock& block);
     void launchNativeChooser (const ChooserRequest& request, ChooserCallback callback);
 
     std::unique_ptr<juce::FileChooser> activeChooser;

@@ -164,38 +164,113 @@ namespace
         bytes.flush();
         return Outcome::read;
     }
+
+    // What tells whether a folder's entries changed between two looks: every rename, removal
+    // or new entry in it moves its change time on.
+    struct FolderStamp
+    {
+        explicit FolderStamp (const juce::File& folder)
+        {
+            struct stat info {};
+
+            if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+            {
+                presence = SetAsideCopies::Presence::there;
+                device = info.st_dev;
+                inode = info.st_ino;
+                modified = info.st_mtim;
+                changed = info.st_ctim;
+            }
+            else if (errno == ENOENT || errno == ENOTDIR)
+            {
+                presence = SetAsideCopies::Presence::missing;
+            }
+        }
+
+        bool operator== (const FolderStamp& other) const noexcept
+        {
+            return presence == SetAsideCopies::Presence::there && other.presence == presence
+                && device == other.device && inode == other.inode
+                && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
+                && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+        }
+
+        SetAsideCopies::Presence presence = SetAsideCopies::Presence::unknown;
+        dev_t device {};
+        ino_t inode {};
+        timespec modified {}, changed {};
+    };
 }
 
 RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file, juce::MemoryBlock& contents)
 {
-    // A writer in another process moves files with single renames (a copy back into the file's
-    // place, the file aside and a new one in), and any of them may fall between two of the
-    // looks below. A look that finds neither the file nor a copy is checked by one more at the
-    // file, which a copy put back meanwhile fills, and the reader goes round again while one of
-    // them turns up and is gone by the time it is opened.
-    constexpr int maximumRounds = 8;
+    // Writers in other processes move a file with single renames (a copy back into the file's
+    // place, the file aside and a new one in), and any of them may fall between two of the looks
+    // below: a reader may find the file aside at one look and back at the next. So the reader
+    // goes round while any look saw the file or a copy, and reports the file missing only when
+    // it saw neither in looks that agree: the file missing before and after a complete listing
+    // of its folder that shows neither its name nor a copy, with the folder unchanged meanwhile.
+    // Where the file is missing and its folder cannot be listed, a copy may hold its contents:
+    // it is unreadable, never missing.
+    constexpr int maximumRounds = 64;
+    auto sawSomething = false;
 
-    auto outcome = readRegularFile (file, true, contents);
-
-    for (int round = 0; outcome == Outcome::missing && round < maximumRounds; ++round)
+    for (int round = 0; round < maximumRounds; ++round)
     {
-        // A replace that was cut short between moving the old file aside and moving the new one
-        // in left the file's last contents in a copy beside it: that copy is the file.
-        const auto copy = SetAsideCopies::standingInFor (AtomicFileWriter::resolveLinks (file));
+        auto outcome = readRegularFile (file, true, contents);
 
-        if (copy != juce::File())
-            outcome = readRegularFile (copy, false, contents);
+        if (outcome != Outcome::missing)
+            return outcome;
 
-        if (outcome == Outcome::missing)
+        // Copies lie beside the file that the links lead to.
+        const auto target = AtomicFileWriter::resolveLinks (file);
+
+        if (target == juce::File())
+            return Outcome::missing;
+
+        const FolderStamp before (target.getParentDirectory());
+
+        if (before.presence != SetAsideCopies::Presence::there)
+            return before.presence == SetAsideCopies::Presence::missing ? Outcome::missing : Outcome::unreadable;
+
+        const auto listing = SetAsideCopies::of (target);
+
+        if (! listing.complete)
         {
             outcome = readRegularFile (file, true, contents);
-
-            if (outcome == Outcome::missing && copy == juce::File())
-                break;
+            return outcome == Outcome::missing ? Outcome::unreadable : outcome;
         }
+
+        // A replace that was cut short between moving the old file aside and moving the new one
+        // in left the file's last contents in a copy beside it: that copy is the file.
+        if (! listing.copies.isEmpty())
+        {
+            outcome = readRegularFile (listing.copies.getFirst(), false, contents);
+
+            if (outcome != Outcome::missing)
+                return outcome;
+
+            sawSomething = true;
+            continue;
+        }
+
+        if (listing.fileListed)
+        {
+            sawSomething = true;
+            continue;
+        }
+
+        outcome = readRegularFile (file, true, contents);
+
+        if (outcome != Outcome::missing)
+            return outcome;
+
+        if (FolderStamp (target.getParentDirectory()) == before)
+            return Outcome::missing;
     }
 
-    return outcome;
+    // Something was there at one look or another and never held still long enough to be read.
+    return sawSomething ? Outcome::unreadable : Outcome::missing;
 }
 
 RegularFileReader::Outcome RegularFileReader::readText (const juce::File& file, juce::String& text)

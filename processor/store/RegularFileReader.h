@@ -11,13 +11,16 @@ struct RegularFileReader
     enum class Outcome
     {
         missing,      // nothing at the path (or a path that cannot exist)
-        unreadable,   // something is there that cannot be read whole: no access, no regular
-                      // file, a read error; it must not be mistaken for an empty file
+        unreadable,   // something is or may be there that cannot be read whole: no access, no
+                      // regular file, a read error, a look that failed; it must not be mistaken
+                      // for an empty file
         read
     };
 
     // The whole file. Where it is missing and a replace cut short left its last contents aside
-    // beside it (see SetAsideCopies), the newest such copy is read in its place.
+    // beside it (see SetAsideCopies), the copy standing for it is read in its place. Missing only
+    // when looks that agree saw neither the file nor a copy; where the file is missing and its
+    // folder cannot be listed, unreadable.
     static Outcome readWhole (const juce::File& file, juce::MemoryBlock& contents);
 
     // The whole file as text. UTF-16 text is read by its byte-order mark. Other text is read line

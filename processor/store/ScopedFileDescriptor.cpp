@@ -18,3 +18,9 @@ bool ScopedFileDescriptor::close() noexcept
     descriptor = -1;
     return closed;
 }
+
+void ScopedFileDescriptor::reset (int descriptorToOwn) noexcept
+{
+    close();
+    descriptor = descriptorToOwn;
+}

@@ -14,6 +14,9 @@ public:
     // on close (NFS, FUSE) reports a failed store there.
     bool close() noexcept;
 
+    // Closes the one it owns, if any, and owns this one instead.
+    void reset (int descriptorToOwn) noexcept;
+
     ScopedFileDescriptor (const ScopedFileDescriptor&) = delete;
     ScopedFileDescriptor& operator= (const ScopedFileDescriptor&) = delete;
 

@@ -4,6 +4,7 @@
 #include "processor/store/StrictUtf8.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,12 +15,6 @@
 namespace
 {
     constexpr const char* suffix = ".old";
-
-    bool isThere (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
 
     // True for ".<name>.<hex digits>.old". Names are compared as the bytes the folder holds, so
     // a name that is not UTF-8 never matches.
@@ -46,16 +41,33 @@ namespace
     }
 
     // The listing's own word on the entry's type where the file system gives one, so that no
-    // second look, which a flaky mount may fail, decides whether a copy is there.
-    bool isRegularFile (const juce::File& folder, const dirent& entry)
+    // second look, which a flaky mount may fail, decides whether a copy is there. Where a second
+    // look is needed and fails, nothing is known.
+    SetAsideCopies::Presence regularFileAt (const juce::File& folder, const dirent& entry)
     {
+        using Presence = SetAsideCopies::Presence;
+
         if (entry.d_type != DT_UNKNOWN)
-            return entry.d_type == DT_REG;
+            return entry.d_type == DT_REG ? Presence::there : Presence::missing;
 
         const auto path = folder.getFullPathName().toStdString() + "/" + entry.d_name;
         struct stat info {};
-        return ::lstat (path.c_str(), &info) == 0 && S_ISREG (info.st_mode);
+
+        if (::lstat (path.c_str(), &info) == 0)
+            return S_ISREG (info.st_mode) ? Presence::there : Presence::missing;
+
+        return errno == ENOENT ? Presence::missing : Presence::unknown;
     }
+}
+
+SetAsideCopies::Presence SetAsideCopies::presenceOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return Presence::there;
+
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? Presence::missing : Presence::unknown;
 }
 
 juce::File SetAsideCopies::unusedNameFor (const juce::File& file)
@@ -64,80 +76,119 @@ juce::File SetAsideCopies::unusedNameFor (const juce::File& file)
     {
         const auto aside = HiddenSibling::withRandomName (file, suffix);
 
-        if (! isThere (aside))
+        if (presenceOf (aside) != Presence::there)
             return aside;
     }
 }
 
-juce::Array<juce::File> SetAsideCopies::of (const juce::File& file)
+SetAsideCopies::Listing SetAsideCopies::of (const juce::File& file)
 {
+    Listing listing;
     const auto folder = file.getParentDirectory();
-    const auto prefix = ("." + file.getFileName() + ".").toStdString();
+    const std::string fileName = file.getFileName().toRawUTF8();
+    const auto prefix = "." + fileName + ".";
     std::vector<std::string> names;
 
-    if (auto* listing = ::opendir (folder.getFullPathName().toRawUTF8()))
-    {
-        while (const auto* entry = ::readdir (listing))
-        {
-            if (! isCopyName (entry->d_name, prefix))
-                continue;
+    auto* entries = ::opendir (folder.getFullPathName().toRawUTF8());
 
-            if (isRegularFile (folder, *entry))
-                names.emplace_back (entry->d_name);
+    if (entries == nullptr)
+        return listing;
+
+    listing.complete = true;
+
+    for (;;)
+    {
+        // readdir gives no entry both at the end and on an error, which only errno tells apart.
+        errno = 0;
+        const auto* entry = ::readdir (entries);
+
+        if (entry == nullptr)
+        {
+            listing.complete = errno == 0;
+            break;
         }
 
-        ::closedir (listing);
+        if (fileName == entry->d_name)
+        {
+            listing.fileListed = true;
+            continue;
+        }
+
+        if (! isCopyName (entry->d_name, prefix))
+            continue;
+
+        const auto presence = regularFileAt (folder, *entry);
+
+        if (presence == Presence::unknown)
+            listing.complete = false;
+        else if (presence == Presence::there)
+            names.emplace_back (entry->d_name);
     }
 
-    std::sort (names.begin(), names.end());
+    ::closedir (entries);
 
-    juce::Array<juce::File> files;
+    if (! listing.complete)
+        return {};
+
+    std::sort (names.begin(), names.end());
 
     for (const auto& name : names)
     {
         juce::String text;
 
         if (StrictUtf8::toString (name.data(), name.size(), text))
-            files.add (folder.getChildFile (text));
+            listing.copies.add (folder.getChildFile (text));
     }
 
-    return files;
-}
-
-juce::File SetAsideCopies::standingInFor (const juce::File& file)
-{
-    if (file == juce::File() || isThere (file))
-        return {};
-
-    return of (file).getFirst();
+    return listing;
 }
 
 bool SetAsideCopies::settleBeforeWrite (const juce::File& file)
 {
-    if (isThere (file))
+    switch (presenceOf (file))
     {
-        removeAll (file);
-        return true;
+        case Presence::there:
+            // Stale copies go where they can; a listing that fails stops nothing, since the
+            // file holds what the user last wrote.
+            removeAll (file);
+            return true;
+
+        case Presence::unknown:
+            return false;
+
+        case Presence::missing:
+            break;
     }
 
-    const auto copies = of (file);
+    const auto listing = of (file);
 
-    if (copies.isEmpty())
+    // A listing that failed may have missed a copy that holds the file's last contents.
+    if (! listing.complete)
+        return false;
+
+    if (listing.copies.isEmpty())
         return true;
 
     const auto to = file.getFullPathName().toStdString();
 
     // Where it fails, another writer may have put the copy back meanwhile.
-    if (::rename (copies.getFirst().getFullPathName().toRawUTF8(), to.c_str()) != 0 && ! isThere (file))
+    if (::rename (listing.copies.getFirst().getFullPathName().toRawUTF8(), to.c_str()) != 0
+         && presenceOf (file) != Presence::there)
         return false;
 
     removeAll (file);
     return true;
 }
 
-void SetAsideCopies::removeAll (const juce::File& file)
+bool SetAsideCopies::removeAll (const juce::File& file)
 {
+    const auto listing = of (file);
+    auto allGone = listing.complete;
+
     // One that cannot be removed stays; a replace then refuses to set a second one beside it.
-    for (const auto& copy : of (file))
-        ::unlink (copy.getFullPathName().toRawUTF8());
+    for (const auto& copy : listing.copies)
+        if (::unlink (copy.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
+            allGone = false;
+
+    return allGone;
 }

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <utility>
 
 namespace
@@ -27,17 +30,30 @@ namespace
         return true;
     }
 
-    // The folder whose next listing runs the action, by its real path; empty when none. Any
-    // thread may list a folder (JUCE's own among them), so both are read and set under the mutex.
-    std::mutex listingMutex;
-    std::atomic<bool> listingWatched { false };
-    std::string listedFolder;
-    std::function<void()> duringListing;
+    // The observer of single calls and the thread whose calls it sees.
+    std::mutex observerMutex;
+    std::atomic<bool> observing { false };
+    std::thread::id observedThread;
+    InjectedFileFailures::CallObserver observer;
 
-    std::string realPathOf (const char* path)
+    // 0, or the error the observer fails the call with.
+    int observe (InjectedFileFailures::Call call, const char* path, const char* to)
     {
-        char resolved[PATH_MAX];
-        return ::realpath (path, resolved) != nullptr ? std::string (resolved) : std::string();
+        if (! observing)
+            return 0;
+
+        InjectedFileFailures::CallObserver current;
+
+        {
+            const std::lock_guard<std::mutex> lock (observerMutex);
+
+            if (! observer || std::this_thread::get_id() != observedThread)
+                return 0;
+
+            current = observer;
+        }
+
+        return current (call, path, to);
     }
 
     bool isThere (const char* path)
@@ -52,6 +68,9 @@ extern "C" int __real_fchmod (int descriptor, mode_t mode);
 extern "C" int __real_rename (const char* from, const char* to);
 extern "C" int __real_fsync (int descriptor);
 extern "C" DIR* __real_opendir (const char* name);
+extern "C" int __real_unlink (const char* path);
+extern "C" int __real_flock (int descriptor, int operation);
+extern "C" int __real_closedir (DIR* listing);
 
 extern "C" int __wrap_chmod (const char* path, mode_t mode)
 {
@@ -65,6 +84,12 @@ extern "C" int __wrap_fchmod (int descriptor, mode_t mode)
 
 extern "C" int __wrap_rename (const char* from, const char* to)
 {
+    if (const auto error = observe (InjectedFileFailures::Call::rename, from, to))
+    {
+        errno = error;
+        return -1;
+    }
+
     if ((failing & InjectedFileFailures::killedAtRename) != 0)
         ::raise (SIGKILL);
 
@@ -90,36 +115,52 @@ extern "C" int __wrap_fsync (int descriptor)
     return refuse (InjectedFileFailures::syncs, EIO) ? -1 : __real_fsync (descriptor);
 }
 
+extern "C" int __wrap_unlink (const char* path)
+{
+    if (const auto error = observe (InjectedFileFailures::Call::removal, path, nullptr))
+    {
+        errno = error;
+        return -1;
+    }
+
+    return __real_unlink (path);
+}
+
+extern "C" int __wrap_flock (int descriptor, int operation)
+{
+    if (const auto error = observe (InjectedFileFailures::Call::lock, nullptr, nullptr))
+    {
+        errno = error;
+        return -1;
+    }
+
+    return __real_flock (descriptor, operation);
+}
+
+extern "C" int __wrap_closedir (DIR* listing)
+{
+    const auto result = __real_closedir (listing);
+    observe (InjectedFileFailures::Call::endOfListing, nullptr, nullptr);
+    return result;
+}
+
 extern "C" DIR* __wrap_opendir (const char* name)
 {
-    if (listingWatched)
+    if (const auto error = observe (InjectedFileFailures::Call::listing, name, nullptr))
     {
-        std::function<void()> action;
-
-        {
-            const std::lock_guard<std::mutex> lock (listingMutex);
-
-            if (! listedFolder.empty() && realPathOf (name) == listedFolder)
-            {
-                listedFolder.clear();
-                listingWatched = false;
-                action = std::exchange (duringListing, nullptr);
-            }
-        }
-
-        if (action)
-            action();
+        errno = error;
+        return nullptr;
     }
 
     return __real_opendir (name);
 }
 
-void InjectedFileFailures::duringNextListingOf (const std::string& folderPath, std::function<void()> action)
+void InjectedFileFailures::observeCalls (CallObserver newObserver)
 {
-    const std::lock_guard<std::mutex> lock (listingMutex);
-    listedFolder = folderPath.empty() ? std::string() : realPathOf (folderPath.c_str());
-    duringListing = std::move (action);
-    listingWatched = ! listedFolder.empty();
+    const std::lock_guard<std::mutex> lock (observerMutex);
+    observer = std::move (newObserver);
+    observedThread = std::this_thread::get_id();
+    observing = static_cast<bool> (observer);
 }
 
 InjectedFileFailures::InjectedFileFailures (int kinds)

@@ -34,11 +34,18 @@ struct InjectedFileFailures
 
     explicit InjectedFileFailures (int kinds);
 
-    // Runs the action once, when the plug-in's code next opens the folder for a listing, just
-    // before it does: another process's rename falling between a reader's look at a file and its
-    // look for the file's copies. Whether or not a failure is injected meanwhile. An empty path
-    // drops an action that has not run.
-    static void duringNextListingOf (const std::string& folderPath, std::function<void()> action);
+    // The file calls a test can step through one by one: every listing (opendir), removal
+    // (unlink), rename and lock (flock) that the code under test makes, and the end of a
+    // listing (closedir, which never fails).
+    enum class Call { listing, removal, rename, lock, endOfListing };
+
+    // While set, runs just before each such call made on the thread that set it, with the call,
+    // its path and a rename's new name (else null). It returns 0 to let the call go ahead, or
+    // the errno the call then fails with, doing nothing; it may also stop the process there. An
+    // empty function removes it.
+    using CallObserver = std::function<int (Call, const char* path, const char* to)>;
+    static void observeCalls (CallObserver observer);
+
     ~InjectedFileFailures();
 
     // How many calls failed while this one lived.

@@ -6,7 +6,9 @@
 #include "tests/StateBlockFindings.h"
 #include "tests/TestUserFolders.h"
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,12 @@ using namespace ParameterAccess;
 
 namespace
 {
+    std::string realPathOf (const juce::File& file)
+    {
+        char resolved[PATH_MAX];
+        return ::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr ? std::string (resolved) : std::string();
+    }
+
     juce::MemoryBlock stateBlock (const juce::String& xmlText)
     {
         juce::MemoryBlock block;
@@ -739,12 +747,18 @@ TEST_F (PresetManagerTest, AStaleCopyBesideAFileIsGoneOnceTheNextWriteHasComplet
     }
 }
 
-TEST_F (PresetManagerTest, AReaderLookingWhileACopyIsPutBackReadsWhatItHolds)
+TEST_F (PresetManagerTest, AReaderFindsAFileThatWritersMoveBetweenItsLooks)
 {
-    // Another process puts the copy back into the file's place just after the reader found the
-    // file missing and before it looks for copies.
+    // Writers in other processes move the file between its place and a copy beside it while the
+    // reader looks: it finds the file missing, then lists the folder, then looks again.
     const auto mappings = OrvalleAudioProcessor::getMidiMappingsFile();
     const auto favourites = folder().getChildFile ("Favorites.txt");
+
+    std::vector<ProcessorPresetManager::ChooserRequest> chooserRequests;
+    manager().launchChooser = [&] (const ProcessorPresetManager::ChooserRequest& request, ProcessorPresetManager::ChooserCallback)
+    {
+        chooserRequests.push_back (request);
+    };
 
     const struct
     {
@@ -758,30 +772,80 @@ TEST_F (PresetManagerTest, AReaderLookingWhileACopyIsPutBackReadsWhatItHolds)
           [] { return OrvalleAudioProcessor().parameterToController == std::map<juce::String, int> { { "mix", 7 } }; } },
         { "a preset loaded by its path", preset ("Shared"),
           [this] { return manager().loadPresetFromFile (preset ("Shared")) && rawValue (*processor, "decay") == 33.0f; } },
+        { "a preset chosen in the menu", preset ("Shared"),
+          [&] { return manager().loadPresetInternal (preset ("Shared")) && chooserRequests.empty() && rawValue (*processor, "decay") == 33.0f; } },
+    };
+
+    // What other processes do while the reader lists the folder: just before the listing, and
+    // just after it.
+    const auto move = [] (const juce::File& from, const juce::File& to)
+    {
+        return [from, to] { EXPECT_EQ (std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()), 0); };
     };
 
     setRaw (*processor, "decay", 33.0f);
     ASSERT_TRUE (manager().savePreset (preset ("Shared")));
-    setRaw (*processor, "decay", 66.0f);
     ASSERT_TRUE (favourites.replaceWithText ("Plate.orp\r\n"));
     ASSERT_TRUE (mappings.replaceWithText ("<OrvalleMidiMappings><Map param=\"mix\" cc=\"7\"/></OrvalleMidiMappings>"));
 
     for (const auto& reader : readers)
     {
-        SCOPED_TRACE (reader.what);
         const auto copy = reader.file.getSiblingFile ("." + reader.file.getFileName() + ".0badc0de.old");
-        ASSERT_TRUE (reader.file.moveFileTo (copy));
+        const auto secondCopy = reader.file.getSiblingFile ("." + reader.file.getFileName() + ".0badc0df.old");
 
-        InjectedFileFailures::duringNextListingOf (folder().getFullPathName().toStdString(), [copy, file = reader.file]
+        const struct
         {
-            ASSERT_EQ (std::rename (copy.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
-        });
+            const char* what;
+            std::function<void()> beforeListing, afterListing;
+        } sequences[] = {
+            { "the copy is put back while the reader lists the folder", move (copy, reader.file), {} },
+            { "the file is back for the listing and set aside again after it", move (copy, reader.file), move (reader.file, secondCopy) },
+        };
 
-        EXPECT_TRUE (reader.readsIt());
-        InjectedFileFailures::duringNextListingOf ({}, nullptr);
+        for (const auto& sequence : sequences)
+        {
+            SCOPED_TRACE (juce::String (reader.what) + ": " + sequence.what);
+            setRaw (*processor, "decay", 66.0f);
+            chooserRequests.clear();
+            ASSERT_TRUE (reader.file.moveFileTo (copy));
 
-        EXPECT_TRUE (reader.file.existsAsFile());
-        EXPECT_FALSE (copy.exists()) << "the listing came after the put-back";
+            // Once each, at the reader's first listing of the presets folder.
+            const auto presets = realPathOf (folder());
+            auto before = sequence.beforeListing;
+            auto after = sequence.afterListing;
+            auto listing = false;
+
+            InjectedFileFailures::observeCalls ([&] (InjectedFileFailures::Call call, const char* path, const char*)
+            {
+                if (call == InjectedFileFailures::Call::listing && before && realPathOf (juce::File (path)) == presets)
+                {
+                    std::exchange (before, nullptr)();
+                    listing = true;
+                }
+                else if (call == InjectedFileFailures::Call::endOfListing && listing)
+                {
+                    listing = false;
+
+                    if (after)
+                        std::exchange (after, nullptr)();
+                }
+
+                return 0;
+            });
+
+            EXPECT_TRUE (reader.readsIt());
+            InjectedFileFailures::observeCalls ({});
+            EXPECT_FALSE (before) << "the writers moved the file meanwhile";
+
+            // The file back in its place for the next case.
+            if (secondCopy.exists())
+            {
+                ASSERT_TRUE (secondCopy.moveFileTo (reader.file));
+            }
+
+            ASSERT_TRUE (reader.file.existsAsFile());
+            EXPECT_EQ (TestUserFolders::hiddenFilesLeftIn (folder()).size(), 0);
+        }
     }
 }
 

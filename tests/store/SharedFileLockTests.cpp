@@ -5,6 +5,7 @@
 #include "processor/OrvalleAudioProcessor.h"
 #include "processor/store/SharedFileLock.h"
 #include "tests/TestUserFolders.h"
+#include "tests/store/InjectedFileFailures.h"
 
 #include <csignal>
 #include <sys/inotify.h>
@@ -261,4 +262,82 @@ TEST_F (SharedFileLockTest, ALockWhoseHolderDiedOrThatCannotBeUsedNeverStopsTheN
     }
 
     processor.reset();
+}
+
+TEST_F (SharedFileLockTest, ALockThatFailsWithAnErrorIsWaitedForAsABusyOne)
+{
+    const auto favourites = folder.getChildFile ("Favorites.txt");
+
+    const struct
+    {
+        const char* what;
+        int error, times;
+        bool held;
+    } failures[] = {
+        { "an I/O error, once", EIO, 1, true },
+        { "no locks to be had, twice", ENOLCK, 2, true },
+        // No wait can help there: the writer goes ahead at once, as a lone writer would.
+        { "a file system that keeps no locks", EOPNOTSUPP, 1, false },
+    };
+
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE (failure.what);
+        int calls = 0;
+        InjectedFileFailures::observeCalls ([&] (InjectedFileFailures::Call call, const char*, const char*)
+        {
+            return call == InjectedFileFailures::Call::lock && calls++ < failure.times ? failure.error : 0;
+        });
+
+        const SharedFileLock lock (favourites);
+        InjectedFileFailures::observeCalls ({});
+        EXPECT_EQ (lock.isHeld(), failure.held);
+        EXPECT_EQ (calls, failure.held ? failure.times + 1 : failure.times);
+    }
+}
+
+TEST_F (SharedFileLockTest, ALockFileItsHolderRemovedLocksNothingForTheOneThatWaitedOnIt)
+{
+    // A preset's save removes its lock file as it ends. One instance waits on that file; before
+    // it takes it, the holder removes it and lets go, and a third instance makes a new one and
+    // takes that. The one that waited must then wait for the third, not hold its old file.
+    const auto preset = folder.getChildFile ("Hall.orp");
+    auto holder = std::make_unique<SharedFileLock> (preset);
+    ASSERT_TRUE (holder->isHeld());
+
+    std::unique_ptr<SharedFileLock> third;
+    auto thirdLetGo = false;
+    auto waiterCalls = 0;
+    auto inside = false;
+
+    InjectedFileFailures::observeCalls ([&] (InjectedFileFailures::Call call, const char*, const char*)
+    {
+        if (call != InjectedFileFailures::Call::lock || inside)
+            return 0;
+
+        inside = true;
+        ++waiterCalls;
+
+        if (waiterCalls == 1)
+        {
+            holder->removeLockFile();
+            holder.reset();
+            third = std::make_unique<SharedFileLock> (preset);
+            EXPECT_TRUE (third->isHeld());
+        }
+        else if (waiterCalls == 3)
+        {
+            third.reset();
+            thirdLetGo = true;
+        }
+
+        inside = false;
+        return 0;
+    });
+
+    const SharedFileLock waiter (preset);
+    InjectedFileFailures::observeCalls ({});
+
+    EXPECT_TRUE (waiter.isHeld());
+    EXPECT_TRUE (thirdLetGo) << "the waiter held the lock only once the third let go";
 }
