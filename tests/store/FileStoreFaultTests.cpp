@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,43 @@ namespace
 
         return "";
     }
+
+    // A pipe between two processes, each of which keeps the end it uses. A message is one byte.
+    struct Pipe
+    {
+        enum End { reading, writing, neither };
+
+        Pipe()    { open = ::pipe (ends) == 0; }
+        ~Pipe()   { keepOnly (neither); }
+
+        bool isOpen() const   { return open; }
+
+        void keepOnly (End end)
+        {
+            for (auto e : { reading, writing })
+            {
+                if (e != end && ends[e] >= 0)
+                {
+                    ::close (ends[e]);
+                    ends[e] = -1;
+                }
+            }
+        }
+
+        bool send()   { return ::write (ends[writing], "x", 1) == 1; }
+
+        // False once the other end has closed (its process ended) with nothing sent, or when
+        // nothing came for far longer than any step takes.
+        bool receive()
+        {
+            pollfd waiting { ends[reading], POLLIN, 0 };
+            char message = 0;
+            return ::poll (&waiting, 1, 60000) == 1 && ::read (ends[reading], &message, 1) == 1;
+        }
+
+        int ends[2] { -1, -1 };
+        bool open = false;
+    };
 
     // The user's action in one instance; false where the instance says it failed (a save or a
     // DELETE: a heart or a learn that cannot be written keeps its change and says nothing).
@@ -387,16 +425,17 @@ TEST_F (FileStoreFaults, TwoProcessesSavingOnePresetAtOnceNeverLoseACompletedSav
         auto first = processorWithDecay (61.0f);
         auto second = processorWithDecay (77.0f);
 
-        int firstHeld[2], firstGo[2], secondWaits[2];
-        ASSERT_EQ (::pipe (firstHeld), 0);
-        ASSERT_EQ (::pipe (firstGo), 0);
-        ASSERT_EQ (::pipe (secondWaits), 0);
+        // Each child keeps only its own ends, so that a child's end closes when it ends.
+        Pipe firstHeld, firstGo;
+        ASSERT_TRUE (firstHeld.isOpen() && firstGo.isOpen());
 
         const auto firstChild = ::fork();
         ASSERT_GE (firstChild, 0);
 
         if (firstChild == 0)
         {
+            firstHeld.keepOnly (Pipe::writing);
+            firstGo.keepOnly (Pipe::reading);
             const InjectedFileFailures renames (InjectedFileFailures::renamesOntoExistingNames);
             auto movedIn = false;
             InjectedFileFailures::observeCalls ([&] (Call call, const char* from, const char* to)
@@ -404,9 +443,8 @@ TEST_F (FileStoreFaults, TwoProcessesSavingOnePresetAtOnceNeverLoseACompletedSav
                 if (movedIn && (call == Call::listing || call == Call::removal || call == Call::rename))
                 {
                     movedIn = false;
-                    char go = 0;
 
-                    if (::write (firstHeld[1], "h", 1) != 1 || ::read (firstGo[0], &go, 1) != 1)
+                    if (! firstHeld.send() || ! firstGo.receive())
                         ::_exit (3);
                 }
 
@@ -419,20 +457,26 @@ TEST_F (FileStoreFaults, TwoProcessesSavingOnePresetAtOnceNeverLoseACompletedSav
             ::_exit (first->presetManager.savePreset (preset) ? 0 : 1);
         }
 
-        char held = 0;
-        ASSERT_EQ (::read (firstHeld[0], &held, 1), 1) << "the first moved its file in";
+        firstHeld.keepOnly (Pipe::reading);
+        firstGo.keepOnly (Pipe::writing);
+        ASSERT_TRUE (firstHeld.receive()) << "the first moved its file in";
 
+        Pipe secondWaits;
+        ASSERT_TRUE (secondWaits.isOpen());
         const auto secondChild = ::fork();
         ASSERT_GE (secondChild, 0);
 
         if (secondChild == 0)
         {
+            firstHeld.keepOnly (Pipe::neither);
+            firstGo.keepOnly (Pipe::neither);
+            secondWaits.keepOnly (Pipe::writing);
             const InjectedFileFailures renames (InjectedFileFailures::renamesOntoExistingNames);
             int locks = 0;
             InjectedFileFailures::observeCalls ([&] (Call call, const char* from, const char* to)
             {
                 // A second try at the lock: the first found it taken.
-                if (call == Call::lock && ++locks == 2 && ::write (secondWaits[1], "w", 1) != 1)
+                if (call == Call::lock && ++locks == 2 && ! secondWaits.send())
                     ::_exit (3);
 
                 if (c.secondIsKilledMovingIn && movesItsFileIn (call, from, to))
@@ -445,20 +489,13 @@ TEST_F (FileStoreFaults, TwoProcessesSavingOnePresetAtOnceNeverLoseACompletedSav
         }
 
         // The second either waits for the first, or goes ahead and ends; then the first goes on.
-        ::close (secondWaits[1]);
-        char waits = 0;
-        const auto secondWaited = ::read (secondWaits[0], &waits, 1) == 1;
-        ASSERT_EQ (::write (firstGo[1], "g", 1), 1);
+        secondWaits.keepOnly (Pipe::reading);
+        const auto secondWaited = secondWaits.receive();
+        EXPECT_TRUE (firstGo.send());
 
         int firstStatus = 0, secondStatus = 0;
         ASSERT_EQ (::waitpid (firstChild, &firstStatus, 0), firstChild);
         ASSERT_EQ (::waitpid (secondChild, &secondStatus, 0), secondChild);
-
-        for (auto* end : { firstHeld, firstGo, secondWaits })
-        {
-            ::close (end[0]);
-            ::close (end[1]);
-        }
 
         EXPECT_TRUE (secondWaited) << "the second waited for the first";
         EXPECT_TRUE (WIFEXITED (firstStatus) && WEXITSTATUS (firstStatus) == 0) << "the first saved";
