@@ -177,9 +177,19 @@ namespace
         return trip + ReverbTailEstimate::decayMargin * trip * tripsToFall60dB (largestTripGain (p, mode, damping, fs));
     }
 
+    // Whether the wet output takes none of the tank: in Grain mode the engine weighs the tank by
+    // 1 − blend, which is exactly 0 once Grain Blend is at 100 (worked out as the engine does, in
+    // single precision). The grains read the input, not the tank, so nothing the tank holds comes
+    // out by another way.
+    bool tankIsMuted (const ReverbEngineParameters& p, int mode) noexcept
+    {
+        return mode == 2 && 1.0f - unitAmount (p.grainBlend) == 0.0f;
+    }
+
     // What comes before and after the tank: pre-delay, reverse swell, grains, input diffusers,
-    // chorus and width stage.
-    double delaysAroundTheTankSeconds (const ReverbEngineParameters& p, int mode, double fs) noexcept
+    // chorus and width stage. The pre-delay and the input diffusers lead into the tank alone, so
+    // they count only while the tank is heard.
+    double delaysAroundTheTankSeconds (const ReverbEngineParameters& p, int mode, double fs, bool tankHeard) noexcept
     {
         const bool reverse = p.color > 0.5f;
         const bool synced = (p.tempoSync > 0.5f || reverse) && p.hostBpm > 0.0;
@@ -190,7 +200,8 @@ namespace
         // Pre-delay.
         const double preDelayMs = synced ? Engine::syncedPreDelayMilliseconds (p.hostBpm, syncRateIndex)
                                          : (double) Engine::preDelayMilliseconds (p.predelay);
-        seconds += std::min (PreDelay::longestSeconds, preDelayMs * 0.001);
+        if (tankHeard)
+            seconds += std::min (PreDelay::longestSeconds, preDelayMs * 0.001);
 
         // Reverse swell: the chunk that holds the end of the input finishes recording up to a chunk
         // later and then plays for a chunk. Without a tempo the chunk keeps whatever length it had,
@@ -203,11 +214,13 @@ namespace
             seconds += 2.0 * chunk / fs;
         }
 
-        // Grains read the last two seconds of input, so they go on feeding the tank that long.
+        // Grains read the last two seconds of input, so they go on sounding and feeding the tank
+        // that long.
         if (mode == 2)
             seconds += GrainCloud::bufferSeconds;
 
         // The input diffusers' ringing.
+        if (tankHeard)
         {
             const auto tank = diffusionOf (p, mode);
             double samples = 0.0;
@@ -240,5 +253,7 @@ double ReverbTailEstimate::seconds (const ReverbEngineParameters& p, double samp
 
     const double fs = validRate (sampleRate);
     const int mode = ReverbEngine::modeOf (p.mode);
-    return std::max (shortestSeconds, tankSeconds (p, mode, fs) + delaysAroundTheTankSeconds (p, mode, fs));
+    const bool tankHeard = ! tankIsMuted (p, mode);
+    return std::max (shortestSeconds, (tankHeard ? tankSeconds (p, mode, fs) : 0.0)
+                                        + delaysAroundTheTankSeconds (p, mode, fs, tankHeard));
 }

@@ -30,8 +30,18 @@
 // diffusers' ringing. After it, the chorus layer rings through its feedback and the width stage
 // delays a little. Each of these adds its longest time.
 //
-// With freeze on the tank holds its sound for ever: the tail is infinite. After freeze the held
-// sound decays as any other. Short settings report at least shortestSeconds, what hosts were
+// In Grain mode with Grain Blend at 100 % the wet output takes none of the tank: it is weighed by
+// 1 − blend, exactly 0 there, and nothing of it comes out by another way (the grains read the
+// input, not the tank). What still sounds is the reverse swell, the grains and the chorus and
+// width stages after them, and only these count; the pre-delay and the input diffusers lead into
+// the tank alone. The blend is not smoothed: it takes effect with the next block, so no glide
+// keeps the tank audible once the blend is at 100 %. Just below it the tank is still heard,
+// however faintly, and counts in full. The tank runs on behind the mute, so whatever it still
+// holds is heard again when the blend comes down, and the tail then counts the tank again.
+//
+// With freeze on the tank holds its sound for ever: the tail is infinite, with the tank muted too,
+// since the held sound comes back as soon as the blend comes down. After freeze the held sound
+// decays as any other. Short settings report at least shortestSeconds, what hosts were
 // always told.
 //
 // Cheap, lock-free and allocation-free: a host may ask on any thread, the audio thread included.

@@ -93,6 +93,17 @@ TEST (ReportedTail, CoversTheRenderedTailWithoutMinutesToSpare)
     const std::initializer_list<Setting> plate99 { { "mode", 1.0f }, { "decay", 99.0f } };
     const std::initializer_list<Setting> space99 { { "decay", 99.0f }, { "mode_knob", 100.0f } };
 
+    // Grain Blend at 100 mutes the tank: the grains, which last two seconds past the input (more
+    // with a reverse swell before them), are all that sounds, however long the tank would ring.
+    // At 99.9 the tank is still heard, at a thousandth of its level: after 10 s of DC it lasts
+    // tens of seconds, and the report, which counts it in full, lies further above than elsewhere.
+    const std::initializer_list<Setting> muted99 { { "mode", 2.0f }, { "decay", 99.0f }, { "grain_blend", 100.0f } };
+    const std::initializer_list<Setting> mutedLongGrains99 { { "mode", 2.0f }, { "decay", 99.0f }, { "grain_blend", 100.0f },
+                                                             { "mode_knob", 100.0f }, { "grain_density", 100.0f }, { "grain_scatter", 100.0f } };
+    const std::initializer_list<Setting> mutedSwell99 { { "mode", 2.0f }, { "decay", 99.0f }, { "grain_blend", 100.0f },
+                                                        { "color", 1.0f }, { "sync_rate", 6.0f } };
+    const std::initializer_list<Setting> almostMuted99 { { "mode", 2.0f }, { "decay", 99.0f }, { "grain_blend", 99.9f } };
+
     const Case cases[] {
         { "defaults",                             48000.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, {} },
         { "Space, decay 99, low noise",           11025.0, Input::lowNoise, 0.2, 0.0f,  0.0,  120.0, 3.0, { { "decay", 99.0f } } },
@@ -105,6 +116,13 @@ TEST (ReportedTail, CoversTheRenderedTailWithoutMinutesToSpare)
         { "Plate, decay 99, 44.7 Hz",              8000.0, Input::tone,     2.0, 0.05f, 44.7, 120.0, 1.6, plate99 },
         { "Space, decay 99, mode knob 100, DC",    8000.0, Input::dc,       2.0, 0.05f, 0.0,  120.0, 1.3, space99 },
         { "Space, decay 99, mode knob 100, 35 Hz",11025.0, Input::tone,     4.0, 0.05f, 35.0, 120.0, 1.6, space99 },
+        { "Grain, decay 99, grain blend 100",     11025.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, muted99 },
+        { "Grain, decay 99, grain blend 100, DC",  8000.0, Input::dc,       2.0, 0.05f, 0.0,  120.0, 3.0, muted99 },
+        { "Grain, decay 99, grain blend 100, mode knob, density and scatter 100",
+                                                  11025.0, Input::noise,    0.2, 0.0f,  0.0,  120.0, 3.0, mutedLongGrains99 },
+        { "Grain, decay 99, grain blend 100, reverse swell at 4 Bars, 90 bpm",
+                                                  16000.0, Input::noise,    0.2, 0.0f,  0.0,   90.0, 3.0, mutedSwell99 },
+        { "Grain, decay 99, grain blend 99.9, DC", 8000.0, Input::dc,      10.0, 0.05f, 0.0,  120.0, 5.0, almostMuted99 },
     };
 
     for (const auto& c : cases)

@@ -941,6 +941,7 @@ void PluginValidator::checkOutputFallsWithinTheReportedTail (Findings& findings)
         { "Plate, decay 99",                  22050.0, Burst::noise,    plate99 },
         { "Plate, decay 99, DC",              11025.0, Burst::dc,       plate99 },
         { "Grain, decay 99",                  22050.0, Burst::noise,    [decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); } },
+        { "Grain, decay 99, grain blend 100", 22050.0, Burst::noise,    [set, decay99] (HostedPlugin& plugin) { decay99 (plugin); setChoice (parameter (plugin, "Mode"), 2); set (plugin, "Grain Blend", 1.0f); } },
     };
 
     constexpr int blockSize = 512;
@@ -1381,6 +1382,16 @@ void PluginValidator::checkReportedTailFollowsTheSettings (Findings& findings)
         findings.require (std::isfinite (tail) && tail > defaultTail,
                           juce::String (modeNames[m]) + " at decay 99: the tail is reported as " + juce::String (tail, 2) + " s");
     }
+
+    // Grain Blend at 100 in Grain at decay 99 (as the loop leaves it) mutes the tank, however long
+    // it would ring: only the grains' short tail is left, shorter than the default settings' one.
+    auto& grainBlend = parameter (*plugin, "Grain Blend");
+    HostedPlugin::setParameter (grainBlend, 1.0f);
+    const auto mutedTail = reportedAt (48000.0);
+    reports.add ("Grain at decay 99 with grain blend 100 " + juce::String (mutedTail, 2) + " s");
+    findings.require (std::isfinite (mutedTail) && mutedTail >= 5.0 && mutedTail < defaultTail,
+                      "Grain at decay 99 with grain blend 100: the tail is reported as " + juce::String (mutedTail, 2) + " s");
+    HostedPlugin::setParameter (grainBlend, grainBlend.getDefaultValue());
 
     findings.note ("reported: " + reports.joinIntoString (", "));
 
