@@ -463,8 +463,11 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "list", "--plugin", bundlePath + "/Contents/.." },                               0, "" },
         { { "list", "--plugin", "/nonexistent/Orvalle.vst3" },                                1, "no .vst3 bundle folder" },
         { { "list", "--plugin", bundlePath + "/Contents/x86_64-linux/Orvalle.so" },           1, "must be the .vst3 bundle folder" },
-        { { "list", "--plugin", bundlePath, "--set", "Nonsense=0.5" },                        1, "no parameter named" },
-        { { "list", "--plugin", bundlePath, "--set", "99999=0.5" },                           1, "no parameter with index" },
+        // A parameter the plug-in does not have is a wrong command line, by name or by index.
+        { { "list", "--plugin", bundlePath, "--set", "Nonsense=0.5" },                        2, "no parameter named" },
+        { { "set", "--plugin", bundlePath, "--set-text", "Bogus=1" },                         2, "no parameter named \"Bogus\"" },
+        { { "list", "--plugin", bundlePath, "--set", "99999=0.5" },                           2, "no parameter with index" },
+        { { "set", "--plugin", bundlePath, "--set", "2122=0.5" },                             2, "no parameter with index 2122 (the plug-in has 2122)" },
         { { "list", "--plugin", bundlePath, "--load-state", "/nonexistent/state" },           1, "cannot read a state" },
         { { "render", "--plugin", bundlePath, "--input", "/nonexistent.wav", "--output", "/nonexistent/out.wav" },
                                                                                               1, "cannot read audio" },
@@ -494,6 +497,40 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+
+        // Every wrong command line points to the usage.
+        if (c.exitCode == 2)
+            EXPECT_TRUE (juce::StringArray::fromLines (run.errors).contains ("Run orvalle-host --help for the usage."))
+                << c.arguments.joinIntoString (" ") << "\n" << run.describe();
+    }
+}
+
+// Asked for, the usage goes to stdout with success; a run without any argument is a wrong command
+// line, which prints the usage on stderr.
+TEST (HostHarness, UsageIsASuccessOnlyWhenAskedFor)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        bool onStdout;
+    };
+
+    const Case cases[] {
+        { { "--help" }, 0, true },
+        { { "-h" },     0, true },
+        { { "help" },   0, true },
+        { {},           2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = runHarness (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+        EXPECT_TRUE (juce::StringArray::fromLines (c.onStdout ? run.output : run.errors).contains ("usage: orvalle-host COMMAND [OPTIONS]"))
+            << run.describe();
+        EXPECT_FALSE ((c.onStdout ? run.errors : run.output).contains ("usage:")) << run.describe();
     }
 }
 

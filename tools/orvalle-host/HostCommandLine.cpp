@@ -184,7 +184,10 @@ namespace
 //==============================================================================
 HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
 {
-    if (arguments.isEmpty() || arguments.contains ("--help") || arguments.contains ("-h"))
+    if (arguments.isEmpty())
+        throw usageError ("no command given");
+
+    if (arguments.contains ("--help") || arguments.contains ("-h"))
         return {};
 
     HostCommandLine line;
@@ -349,6 +352,7 @@ Options of screenshot:
                             switch) in DIR instead of the system's folders; tests use it so that
                             nothing is written outside their temporary folder
 
-Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line.
+Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line (no
+command, an unknown option or parameter, a value out of range).
 )";
 }

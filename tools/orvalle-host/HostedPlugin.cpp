@@ -202,15 +202,15 @@ juce::AudioProcessorParameter& HostedPlugin::findParameter (const juce::String& 
         if (index < parameters.size())
             return *parameters.getUnchecked ((int) index);
 
-        throw failure ("no parameter with index " + key + " (the plug-in has "
-                       + juce::String (parameters.size()) + ")");
+        throw std::invalid_argument (("no parameter with index " + key + " (the plug-in has "
+                                      + juce::String (parameters.size()) + ")").toStdString());
     }
 
     for (auto* parameter : parameters)
         if (parameter->getName (1024).equalsIgnoreCase (key))
             return *parameter;
 
-    throw failure ("no parameter named \"" + key + "\" (see the list command)");
+    throw std::invalid_argument (("no parameter named \"" + key + "\" (see the list command)").toStdString());
 }
 
 void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float normalisedValue)

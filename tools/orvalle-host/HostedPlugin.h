@@ -38,7 +38,8 @@ public:
     juce::AudioPluginInstance& getInstance() const noexcept   { return *instance; }
 
     // A parameter by its index, or by its name as the host shows it (ignoring case; the first
-    // one in host order wins). Throws when there is no such parameter.
+    // one in host order wins). Throws std::invalid_argument, a wrong command line, when there is
+    // no such parameter.
     juce::AudioProcessorParameter& findParameter (const juce::String& nameOrIndex) const;
 
     // Sets a parameter the way a host's own control does, inside a change gesture.

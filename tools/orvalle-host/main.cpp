@@ -159,6 +159,13 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    // A run without a command is a wrong command line too; the whole usage says what to give.
+    if (arguments.isEmpty())
+    {
+        std::cerr << HostCommandLine::getUsage();
+        return 2;
+    }
+
     HostCommandLine commandLine;
 
     try
