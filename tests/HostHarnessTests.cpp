@@ -833,6 +833,24 @@ TEST (HostHarness, SetTextTakesEveryValueOnTheParametersSteps)
     }
 }
 
+// set prints the parameters whose value it changed, and only those: not one given the value it
+// had, nor one given another value and then the one it had.
+TEST (HostHarness, SetPrintsOnlyTheParametersItChanged)
+{
+    const auto run = runHarnessExpectingSuccess ({ "set", "--plugin", bundlePath,
+                                                   "--set-text", "Decay=56",         // its default
+                                                   "--set-text", "Mix=40",
+                                                   "--set-text", "Size=50", "--set-text", "Size=0",
+                                                   "--set", "Width=1",               // its default, normalised
+                                                   "--set-text", "Mode=Plate" });
+    const auto rows = parseParameterTable (run.output);
+    ASSERT_EQ (rows.size(), 2u) << run.describe();
+    EXPECT_EQ (rows[0].name, "Mix");
+    EXPECT_EQ (rows[0].text, "40");
+    EXPECT_EQ (rows[1].name, "Mode");
+    EXPECT_EQ (rows[1].text, "Plate");
+}
+
 // The build script reads its arguments before it runs anything: a --vst3-dir without a folder
 // prints the usage, and a relative folder is taken from where the command runs. Run on a copy of
 // the script beside stand-ins for the dependency installer and cmake, so nothing is installed
