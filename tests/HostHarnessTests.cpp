@@ -463,8 +463,11 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         { { "list", "--plugin", bundlePath + "/Contents/.." },                               0, "" },
         { { "list", "--plugin", "/nonexistent/Orvalle.vst3" },                                1, "no .vst3 bundle folder" },
         { { "list", "--plugin", bundlePath + "/Contents/x86_64-linux/Orvalle.so" },           1, "must be the .vst3 bundle folder" },
-        { { "list", "--plugin", bundlePath, "--set", "Nonsense=0.5" },                        1, "no parameter named" },
-        { { "list", "--plugin", bundlePath, "--set", "99999=0.5" },                           1, "no parameter with index" },
+        // A parameter the plug-in does not have is a wrong command line, by name or by index.
+        { { "list", "--plugin", bundlePath, "--set", "Nonsense=0.5" },                        2, "no parameter named" },
+        { { "set", "--plugin", bundlePath, "--set-text", "Bogus=1" },                         2, "no parameter named \"Bogus\"" },
+        { { "list", "--plugin", bundlePath, "--set", "99999=0.5" },                           2, "no parameter with index" },
+        { { "set", "--plugin", bundlePath, "--set", "2122=0.5" },                             2, "no parameter with index 2122 (the plug-in has 2122)" },
         { { "list", "--plugin", bundlePath, "--load-state", "/nonexistent/state" },           1, "cannot read a state" },
         { { "render", "--plugin", bundlePath, "--input", "/nonexistent.wav", "--output", "/nonexistent/out.wav" },
                                                                                               1, "cannot read audio" },
@@ -494,6 +497,40 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
         EXPECT_EQ (run.exitCode, c.exitCode) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_TRUE (run.errors.contains (c.message)) << c.arguments.joinIntoString (" ") << "\n" << run.describe();
         EXPECT_FALSE (run.errors.contains ("JUCE Assertion failure")) << run.describe();
+
+        // Every wrong command line points to the usage.
+        if (c.exitCode == 2)
+            EXPECT_TRUE (juce::StringArray::fromLines (run.errors).contains ("Run orvalle-host --help for the usage."))
+                << c.arguments.joinIntoString (" ") << "\n" << run.describe();
+    }
+}
+
+// Asked for, the usage goes to stdout with success; a run without any argument is a wrong command
+// line, which prints the usage on stderr.
+TEST (HostHarness, UsageIsASuccessOnlyWhenAskedFor)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        bool onStdout;
+    };
+
+    const Case cases[] {
+        { { "--help" }, 0, true },
+        { { "-h" },     0, true },
+        { { "help" },   0, true },
+        { {},           2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = runHarness (c.arguments);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.describe();
+        EXPECT_TRUE (juce::StringArray::fromLines (c.onStdout ? run.output : run.errors).contains ("usage: orvalle-host COMMAND [OPTIONS]"))
+            << run.describe();
+        EXPECT_FALSE ((c.onStdout ? run.errors : run.output).contains ("usage:")) << run.describe();
     }
 }
 
@@ -680,8 +717,8 @@ TEST (HostHarness, LoadStateRefusesFilesThatHoldNoStateThePluginTakes)
 }
 
 // A text value is refused unless the parameter takes it: a number within the ends its own texts
-// show, or one of its values as the plug-in shows them. Refused as a normalised value outside 0
-// to 1 is, naming the range or the values, and nothing is saved.
+// show and on its steps, or one of its values as the plug-in shows them. Refused as a normalised
+// value outside 0 to 1 is, naming the range and the step or the values, and nothing is saved.
 TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
 {
     const ScratchFolder scratch;
@@ -695,24 +732,37 @@ TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
     };
 
     const Case cases[] {
-        { "Decay=150",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"150\"" },
-        { "Mix=-10",            nullptr, "--set-text Mix takes a number from 0 % to 100 %, not \"-10\"" },
-        { "HP Filter=5",        nullptr, "--set-text HP Filter takes a number from 20 to 1500, not \"5\"" },
-        { "LP Filter=20001",    nullptr, "--set-text LP Filter takes a number from 500 to 20000, not \"20001\"" },
-        { "Input Gain=30 dB",   nullptr, "--set-text Input Gain takes a number from -24.0 dB to 24.0 dB, not \"30 dB\"" },
-        { "Decay=nan",          nullptr, "--set-text Decay takes a number from 0 to 99, not \"nan\"" },
-        { "Decay=0x10",         nullptr, "--set-text Decay takes a number from 0 to 99, not \"0x10\"" },
+        { "Decay=150",          nullptr, "--set-text Decay takes a whole number from 0 to 99, not \"150\"" },
+        { "Mix=-10",            nullptr, "--set-text Mix takes a whole number from 0 % to 100 %, not \"-10\"" },
+        { "HP Filter=5",        nullptr, "--set-text HP Filter takes a whole number from 20 to 1500, not \"5\"" },
+        { "LP Filter=20001",    nullptr, "--set-text LP Filter takes a number from 500 to 20000 in steps of 10, not \"20001\"" },
+        { "Input Gain=30 dB",   nullptr, "--set-text Input Gain takes a number from -24.0 dB to 24.0 dB in steps of 0.1 dB, not \"30 dB\"" },
+        { "Decay=nan",          nullptr, "--set-text Decay takes a whole number from 0 to 99, not \"nan\"" },
+        { "Decay=0x10",         nullptr, "--set-text Decay takes a whole number from 0 to 99, not \"0x10\"" },
         { "Mode=1",             nullptr, "--set-text Mode takes Space, Plate or Grain, not \"1\"" },
         { "Freeze=1",           nullptr, "--set-text Freeze takes Off or On, not \"1\"" },
         { "Freeze=yes",         nullptr, "--set-text Freeze takes Off or On, not \"yes\"" },
         { "Sync Rate=3",        nullptr, "--set-text Sync Rate takes 1/16, 1/8, 1/4, 1/2, 1 Bar, 2 Bars or 4 Bars, not \"3\"" },
-        // The ends themselves, numbers with their unit label, and values by their texts.
+        // Within the ends but between two of the parameter's steps: the plug-in would round it.
+        { "Decay=56.5",         nullptr, "--set-text Decay takes a whole number from 0 to 99, not \"56.5\"" },
+        { "Size=0.4",           nullptr, "--set-text Size takes a whole number from 0 % to 100 %, not \"0.4\"" },
+        { "HP Filter=20.5",     nullptr, "--set-text HP Filter takes a whole number from 20 to 1500, not \"20.5\"" },
+        { "LP Filter=7415",     nullptr, "--set-text LP Filter takes a number from 500 to 20000 in steps of 10, not \"7415\"" },
+        { "Input Gain=1.25 dB", nullptr, "--set-text Input Gain takes a number from -24.0 dB to 24.0 dB in steps of 0.1 dB, not \"1.25 dB\"" },
+        { "Mode Knob=12.34",    nullptr, "--set-text Mode Knob takes a number from 0.0 to 100.0 in steps of 0.1, not \"12.34\"" },
+        // The ends themselves, numbers with their unit label or written otherwise, and values by
+        // their texts.
         { "Decay=99",           "99",    nullptr },
+        { "Decay=56.0",         "56",    nullptr },
+        { "Decay=5e1",          "50",    nullptr },
         { "Mix=0",              "0",     nullptr },
         { "HP Filter=20",       "20",    nullptr },
         { "HP Filter=1500",     "1500",  nullptr },
+        { "LP Filter=7420",     "7420",  nullptr },
         { "Mix=100 %",          "100",   nullptr },
         { "Input Gain=-24 dB",  "-24.0", nullptr },
+        { "Input Gain=12.3",    "12.3",  nullptr },
+        { "Mode Knob=12.30",    "12.3",  nullptr },
         { "Freeze=On",          "On",    nullptr },
         { "Sync Rate=4 Bars",   "4 Bars", nullptr },
     };
@@ -722,15 +772,17 @@ TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
         SCOPED_TRACE (c.assignment);
         saveTo.deleteFile();
 
-        const auto run = runHarness ({ "set", "--plugin", bundlePath, "--set-text", c.assignment,
+        // list shows every parameter, whether or not the value given is the one it had.
+        const auto run = runHarness ({ "list", "--plugin", bundlePath, "--set-text", c.assignment,
                                        "--save-state", saveTo.getFullPathName() });
 
         if (c.result != nullptr)
         {
             EXPECT_EQ (run.exitCode, 0) << run.describe();
             const auto rows = parseParameterTable (run.output);
-            ASSERT_EQ (rows.size(), 1u) << run.describe();
-            EXPECT_EQ (rows[0].text, c.result);
+            const auto* row = findRow (rows, juce::String (c.assignment).upToFirstOccurrenceOf ("=", false, false));
+            ASSERT_NE (row, nullptr) << run.describe();
+            EXPECT_EQ (row->text, c.result);
             continue;
         }
 
@@ -738,6 +790,65 @@ TEST (HostHarness, SetTextRefusesValuesTheParameterDoesNotTake)
         EXPECT_TRUE (printedLine (run, c.message)) << c.message << "\n" << run.describe();
         EXPECT_FALSE (saveTo.exists());
     }
+}
+
+// Every value a stepped parameter holds is taken as its texts show it, whatever the rounding of
+// the float it is kept in: all of them for parameters in whole numbers, tenths and tens, each
+// parameter in one run.
+TEST (HostHarness, SetTextTakesEveryValueOnTheParametersSteps)
+{
+    struct Sweep
+    {
+        const char* name;
+        int first, last, step;   // in tenths when tenths
+        bool tenths;
+        const char* lastText;
+    };
+
+    const Sweep sweeps[] {
+        { "Decay",       0,    99,    1,  false, "99" },
+        { "HP Filter",   20,   1500,  1,  false, "1500" },
+        { "LP Filter",   500,  20000, 10, false, "20000" },
+        { "Input Gain",  -240, 240,   1,  true,  "24.0" },
+        { "Mode Knob",   0,    1000,  1,  true,  "100.0" },
+    };
+
+    for (const auto& sweep : sweeps)
+    {
+        SCOPED_TRACE (sweep.name);
+        juce::StringArray arguments { "list", "--plugin", bundlePath };
+
+        for (int value = sweep.first; value <= sweep.last; value += sweep.step)
+        {
+            arguments.add ("--set-text");
+            arguments.add (juce::String (sweep.name) + "=" + (sweep.tenths ? juce::String (value / 10.0, 1) : juce::String (value)));
+        }
+
+        const auto run = runHarness (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.describe();
+        const auto rows = parseParameterTable (run.output);
+        const auto* row = findRow (rows, sweep.name);
+        ASSERT_NE (row, nullptr) << run.describe();
+        EXPECT_EQ (row->text, sweep.lastText);
+    }
+}
+
+// set prints the parameters whose value it changed, and only those: not one given the value it
+// had, nor one given another value and then the one it had.
+TEST (HostHarness, SetPrintsOnlyTheParametersItChanged)
+{
+    const auto run = runHarnessExpectingSuccess ({ "set", "--plugin", bundlePath,
+                                                   "--set-text", "Decay=56",         // its default
+                                                   "--set-text", "Mix=40",
+                                                   "--set-text", "Size=50", "--set-text", "Size=0",
+                                                   "--set", "Width=1",               // its default, normalised
+                                                   "--set-text", "Mode=Plate" });
+    const auto rows = parseParameterTable (run.output);
+    ASSERT_EQ (rows.size(), 2u) << run.describe();
+    EXPECT_EQ (rows[0].name, "Mix");
+    EXPECT_EQ (rows[0].text, "40");
+    EXPECT_EQ (rows[1].name, "Mode");
+    EXPECT_EQ (rows[1].text, "Plate");
 }
 
 // The build script reads its arguments before it runs anything: a --vst3-dir without a folder

@@ -5,6 +5,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     FuzzSupport::check (StrictUtf8::isValid (writtenText.data(), (int) writtenText.size())
                          && writtenText.find ('\0') == std::string_view::npos, "only UTF-8 is written");
 
+    // The written lines, each ended by CR LF, after the byte-order mark the writer puts in front
+    // of a first entry that starts with one.
+    std::set<std::string_view> writtenLines;
+    {
+        auto rest = writtenText;
+
+        if (rest.substr (0, 3) == "\xef\xbb\xbf")
+            rest.remove_prefix (3);
+
+        for (auto end = rest.find ("\r\n"); end != std::string_view::npos; end = rest.find ("\r\n"))
+        {
+            writtenLines.insert (rest.substr (0, end));
+            rest.remove_prefix (end + 2);
+        }
+
+        FuzzSupport::check (rest.empty(), "every written line ends with CR LF");
+    }
+
     const auto isUtf16 = size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
 
     if (! isUtf16)
@@ -106,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             const auto entry = trimmed (line);
 
             if (! entry.empty())
-                FuzzSupport::check (writtenText.find (std::string (entry) + "\r\n") != std::string_view::npos,
-                                    "a UTF-8 line is written back as it was");
+                FuzzSupport::check (writtenLines.count (entry) == 1, "a UTF-8 line is written back as it was");
         }
     }
 

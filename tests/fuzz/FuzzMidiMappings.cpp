@@ -1,6 +1,32 @@
-// Fuzzes reading "MidiMappings.xml", and checks that what is read writes back and reads the same.
+// Fuzzes reading "MidiMappings.xml", and checks that what is read writes back and reads the same,
+// and that a file that cannot be read is never written over.
 #include "processor/OrvalleAudioProcessor.h"
+#include "processor/store/RegularFileReader.h"
+#include "processor/store/XmlDepthGuard.h"
 #include "tests/fuzz/FuzzSupport.h"
+
+namespace
+{
+    // Whether the file holds what the plug-in takes for mappings: text it reads whole (one with
+    // a NUL it does not) that is blank, or plain XML as XmlDepthGuard takes it with the mappings'
+    // root element.
+    bool holdsMappings (const juce::File& file)
+    {
+        juce::String text;
+
+        if (RegularFileReader::readText (file, text) != RegularFileReader::Outcome::read)
+            return false;
+
+        if (text.trim().isEmpty())
+            return true;
+
+        if (! XmlDepthGuard::accepts (text))
+            return false;
+
+        const auto xml = juce::parseXML (text);
+        return xml != nullptr && xml->getTagName().equalsIgnoreCase ("OrvalleMidiMappings");
+    }
+}
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
@@ -13,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto file = OrvalleAudioProcessor::getMidiMappingsFile();
     file.getParentDirectory().createDirectory();
     FuzzSupport::writeFile (file, data, size);
+    const auto readable = holdsMappings (file);
 
     auto first = std::make_unique<OrvalleAudioProcessor>();
 
@@ -31,6 +58,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         for (const auto& parameterID : list)
             FuzzSupport::check (first->parameterToController.count (parameterID) == 1, "every listed identifier is mapped");
+    }
+
+    // A file that cannot be read gives no mappings and is never written over, neither by a learn
+    // nor by a removal: the change stays in memory.
+    if (! readable)
+    {
+        FuzzSupport::check (first->parameterToController.empty() && first->controllerToParameters.empty(),
+                            "an unreadable file gives no mappings");
+
+        first->applyLearnedController ("decay", {}, 7);
+        FuzzSupport::check (first->parameterToController.count ("decay") == 1 && first->parameterToController.at ("decay") == 7,
+                            "the learn is kept in memory");
+        first->removeMidiMapping ("decay");
+        FuzzSupport::check (first->parameterToController.count ("decay") == 0, "the removal is kept in memory");
+
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        FuzzSupport::check (after == juce::MemoryBlock (data, size), "an unreadable file is left as it is");
+        return 0;
     }
 
     // Every file the writer produces is read back unchanged.

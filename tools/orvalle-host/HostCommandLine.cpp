@@ -184,7 +184,10 @@ namespace
 //==============================================================================
 HostCommandLine HostCommandLine::parse (const juce::StringArray& arguments)
 {
-    if (arguments.isEmpty() || arguments.contains ("--help") || arguments.contains ("-h"))
+    if (arguments.isEmpty())
+        throw usageError ("no command given");
+
+    if (arguments.contains ("--help") || arguments.contains ("-h"))
         return {};
 
     HostCommandLine line;
@@ -292,9 +295,10 @@ Options of every command but validate and editor-timing, carried out in this ord
                             the plug-in takes is refused)
   --set PARAMETER=VALUE     set a parameter to a normalised value from 0 to 1
   --set-text PARAMETER=TEXT set a parameter from a number within the ends the list command shows
-                            for it (the unit label may follow) or from a text exactly as the list
-                            command shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'");
-                            any other text is refused
+                            for it and on its steps (Decay takes whole numbers, Input Gain tenths;
+                            the unit label may follow) or from a text exactly as the list command
+                            shows it ("--set-text Mode=Plate", "--set-text 'Input Gain=-6'"); any
+                            other text is refused
   --save-state FILE         write the plug-in's state (the block a host keeps in its project)
   PARAMETER is an index or a name from the list command, in any case; where two share a name
   the first wins, so give the index for the other.
@@ -349,6 +353,7 @@ Options of screenshot:
                             switch) in DIR instead of the system's folders; tests use it so that
                             nothing is written outside their temporary folder
 
-Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line.
+Exit status: 0 on success, 1 when the plug-in or a file fails, 2 for a wrong command line (no
+command, an unknown option or parameter, a value out of range or off the parameter's steps).
 )";
 }

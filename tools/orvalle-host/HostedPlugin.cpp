@@ -49,6 +49,95 @@ namespace
         return parameter.getText (normalisedValue, 1024) + (label.isNotEmpty() ? " " + label : juce::String());
     }
 
+    // How many decimals a parameter's text shows ("-24.0": one).
+    int countDecimals (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        const auto point = trimmed.indexOfChar ('.');
+        return point < 0 ? 0 : trimmed.substring (point + 1).initialSectionContainingOnly ("0123456789").length();
+    }
+
+    juce::String formatNumber (double value, int decimals)
+    {
+        return juce::String::formatted ("%.*f", decimals, value);
+    }
+
+    // Two numbers of a parameter's texts are one value: equal up to a thousandth of the finest
+    // decimal the texts show, or, where that is finer than a float holds, up to a float's
+    // precision.
+    bool sameNumber (double a, double b, double unit)
+    {
+        return std::abs (a - b) <= juce::jmax (unit * 1.0e-3, std::abs (a) * 1.0e-6);
+    }
+
+    // What a parameter holds when given a number: the plug-in converts it, rounding a number
+    // between two of its steps to one of them, and shows the value it then holds.
+    struct HeldNumber
+    {
+        float normalisedValue;
+        std::optional<double> shown;   // the number its text shows for that value
+    };
+
+    HeldNumber holdNumber (const juce::AudioProcessorParameter& parameter, double number)
+    {
+        // Written out in full for the plug-in, which reads the text as its own parameter type
+        // does (a whole-number parameter reads "5e1" as 5).
+        const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (juce::String::formatted ("%.17g", number)));
+        return { value, readNumber (parameter.getText (value, 1024), parameter.getLabel()) };
+    }
+
+    // The numbers a parameter whose ends show as numbers holds: from one end to the other, in the
+    // finest decimal its texts show.
+    struct NumberRange
+    {
+        double low, high;
+        int decimals;   // of the texts
+        double unit;    // the finest decimal the texts show
+    };
+
+    NumberRange findNumberRange (const juce::AudioProcessorParameter& parameter, double first, double last)
+    {
+        const auto decimals = juce::jmax (countDecimals (parameter.getText (0.0f, 1024)),
+                                          countDecimals (parameter.getText (1.0f, 1024)));
+        return { juce::jmin (first, last), juce::jmax (first, last), decimals, std::pow (10.0, -decimals) };
+    }
+
+    // The step between a parameter's values: the first multiple of the finest decimal its texts
+    // show, counted up from the lower end, that the parameter holds as it is. None when none of
+    // the first thousand is: a parameter without steps.
+    std::optional<double> findStep (const juce::AudioProcessorParameter& parameter, const NumberRange& range)
+    {
+        for (int multiple = 1; multiple <= 1000; ++multiple)
+        {
+            const auto candidate = range.low + multiple * range.unit;
+
+            if (candidate > range.high + range.unit * 1.0e-3)
+                break;
+
+            if (const auto shown = holdNumber (parameter, candidate).shown; shown.has_value() && sameNumber (*shown, candidate, range.unit))
+                return multiple * range.unit;
+        }
+
+        return std::nullopt;
+    }
+
+    // "a whole number from 0 to 99", "a number from -24.0 dB to 24.0 dB in steps of 0.1 dB".
+    juce::String describeNumbers (const juce::AudioProcessorParameter& parameter, const NumberRange& range)
+    {
+        const auto label = parameter.getLabel();
+        const auto ends = "from " + describeValue (parameter, 0.0f) + " to " + describeValue (parameter, 1.0f);
+        const auto step = findStep (parameter, range);
+
+        if (! step.has_value())
+            return "a number " + ends;
+
+        if (sameNumber (*step, 1.0, range.unit) && sameNumber (range.low, std::round (range.low), range.unit))
+            return "a whole number " + ends;
+
+        return "a number " + ends + " in steps of " + formatNumber (*step, range.decimals)
+               + (label.isNotEmpty() ? " " + label : juce::String());
+    }
+
     // "A, B or C": every value of a parameter that has a few, as the plug-in shows them. Empty
     // when it has too many to name.
     juce::String listValues (const juce::AudioProcessorParameter& parameter)
@@ -202,15 +291,15 @@ juce::AudioProcessorParameter& HostedPlugin::findParameter (const juce::String& 
         if (index < parameters.size())
             return *parameters.getUnchecked ((int) index);
 
-        throw failure ("no parameter with index " + key + " (the plug-in has "
-                       + juce::String (parameters.size()) + ")");
+        throw std::invalid_argument (("no parameter with index " + key + " (the plug-in has "
+                                      + juce::String (parameters.size()) + ")").toStdString());
     }
 
     for (auto* parameter : parameters)
         if (parameter->getName (1024).equalsIgnoreCase (key))
             return *parameter;
 
-    throw failure ("no parameter named \"" + key + "\" (see the list command)");
+    throw std::invalid_argument (("no parameter named \"" + key + "\" (see the list command)").toStdString());
 }
 
 void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float normalisedValue)
@@ -222,24 +311,34 @@ void HostedPlugin::setParameter (juce::AudioProcessorParameter& parameter, float
 
 void HostedPlugin::setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text)
 {
-    const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text));
     const auto name = parameter.getName (1024);
     const auto label = parameter.getLabel();
 
-    // A parameter whose ends show as numbers takes a number from one to the other; any other
-    // takes only the texts of its values.
+    // A parameter whose ends show as numbers takes a number from one to the other that is one of
+    // its values; any other takes only the texts of its values.
     const auto first = readNumber (parameter.getText (0.0f, 1024), label);
     const auto last = readNumber (parameter.getText (1.0f, 1024), label);
 
     if (first.has_value() && last.has_value())
     {
+        const auto range = findNumberRange (parameter, *first, *last);
         const auto number = readNumber (text, label);
+        const auto held = number.has_value() && *number >= range.low && *number <= range.high
+                              ? std::optional (holdNumber (parameter, *number))
+                              : std::nullopt;
 
-        if (! number.has_value() || *number < juce::jmin (*first, *last) || *number > juce::jmax (*first, *last))
-            throw std::invalid_argument ((name + " takes a number from " + describeValue (parameter, 0.0f) + " to "
-                                          + describeValue (parameter, 1.0f) + ", not \"" + text + "\"").toStdString());
+        // The plug-in shows the number itself only for a number on one of its steps.
+        if (! held.has_value() || ! held->shown.has_value() || ! sameNumber (*held->shown, *number, range.unit))
+            throw std::invalid_argument ((name + " takes " + describeNumbers (parameter, range)
+                                          + ", not \"" + text + "\"").toStdString());
+
+        setParameter (parameter, held->normalisedValue);
+        return;
     }
-    else if (! parameter.getText (value, 1024).equalsIgnoreCase (text.trim()))
+
+    const auto value = juce::jlimit (0.0f, 1.0f, parameter.getValueForText (text));
+
+    if (! parameter.getText (value, 1024).equalsIgnoreCase (text.trim()))
     {
         const auto values = listValues (parameter);
         throw std::invalid_argument ((name + " takes " + (values.isNotEmpty() ? values : "a value as the list command shows it")

@@ -38,7 +38,8 @@ public:
     juce::AudioPluginInstance& getInstance() const noexcept   { return *instance; }
 
     // A parameter by its index, or by its name as the host shows it (ignoring case; the first
-    // one in host order wins). Throws when there is no such parameter.
+    // one in host order wins). Throws std::invalid_argument, a wrong command line, when there is
+    // no such parameter.
     juce::AudioProcessorParameter& findParameter (const juce::String& nameOrIndex) const;
 
     // Sets a parameter the way a host's own control does, inside a change gesture.
@@ -46,10 +47,12 @@ public:
 
     // Sets a parameter from a text as a host's text field does: the plug-in converts it. The
     // plug-in takes any text, puts a number outside the range at the nearer end and falls back
-    // to the lowest value for a text it cannot read, so the text is checked first: it must be a
-    // number (optionally followed by the unit label) within the ends the parameter's own texts
-    // show, or name one of its values as the plug-in shows them (a choice, On or Off). Throws
-    // std::invalid_argument otherwise, with a message that names the range or the values.
+    // to the lowest value for a text it cannot read, and rounds a number between two of its
+    // steps to one of them, so the text is checked first: it must be a number (optionally
+    // followed by the unit label) within the ends the parameter's own texts show and one the
+    // parameter can hold (56 for Decay, not 56.5), or name one of its values as the plug-in shows
+    // them (a choice, On or Off). Throws std::invalid_argument otherwise, with a message that
+    // names the range and the step, or the values.
     static void setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& text);
 
     // One tab-separated line per parameter (index, name, default, value, text, label), after a

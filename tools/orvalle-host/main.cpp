@@ -11,9 +11,12 @@
 #include "tools/orvalle-host/PluginValidator.h"
 #include "tools/orvalle-host/X11WindowCapture.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 
 namespace
@@ -22,13 +25,18 @@ namespace
     // without them a bare X server ends the process on the first harmless X error.
     juce::JUCEApplicationBase* createNoApplication()   { return nullptr; }
 
+    // Sets the parameters in the order given; with print, prints those whose value is not what
+    // it was before (a parameter given the value it had is left out).
     void applyAssignments (HostedPlugin& plugin, const HostCommandLine& commandLine, bool print)
     {
-        juce::Array<juce::AudioProcessorParameter*> changed;
+        std::vector<std::pair<juce::AudioProcessorParameter*, float>> given;
 
         for (const auto& assignment : commandLine.assignments)
         {
             auto& parameter = plugin.findParameter (assignment.parameter);
+
+            if (std::none_of (given.begin(), given.end(), [&parameter] (const auto& g) { return g.first == &parameter; }))
+                given.emplace_back (&parameter, parameter.getValue());
 
             if (assignment.byText)
             {
@@ -45,16 +53,15 @@ namespace
             }
             else
                 HostedPlugin::setParameter (parameter, (float) assignment.value.getDoubleValue());
-
-            changed.addIfNotAlreadyThere (&parameter);
         }
 
         if (print)
         {
             std::cout << HostedPlugin::getParameterTableHeader() << "\n";
 
-            for (auto* parameter : changed)
-                std::cout << HostedPlugin::describeParameter (*parameter) << "\n";
+            for (const auto& [parameter, before] : given)
+                if (parameter->getValue() != before)
+                    std::cout << HostedPlugin::describeParameter (*parameter) << "\n";
         }
     }
 
@@ -158,6 +165,13 @@ int main (int argc, char* argv[])
 
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    // A run without a command is a wrong command line too; the whole usage says what to give.
+    if (arguments.isEmpty())
+    {
+        std::cerr << HostCommandLine::getUsage();
+        return 2;
+    }
 
     HostCommandLine commandLine;
 
