@@ -500,8 +500,10 @@ TEST (HostHarness, ExitStatusSeparatesSuccessFromFailure)
 
         // Every wrong command line points to the usage.
         if (c.exitCode == 2)
+        {
             EXPECT_TRUE (juce::StringArray::fromLines (run.errors).contains ("Run orvalle-host --help for the usage."))
                 << c.arguments.joinIntoString (" ") << "\n" << run.describe();
+        }
     }
 }
 
