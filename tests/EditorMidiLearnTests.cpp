@@ -179,7 +179,10 @@ TEST_F (EditorMidiLearn, AnUnansweredLearnIsCancelledAndALaterControllerMapsNoth
     auto& window = openEditor();
     window.handleMidiLearnMenuResult (chooseMidiLearn, &window.decayKnob, "decay");
 
-    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return ! processor->midiLearnActive.load() && learnLabels (window).empty(); }));
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return ! processor->midiLearnActive.load() && learnLabels (window).empty();
+    }));
 
     // Whatever the controller starts has run before the checks.
     sendControllers ({ { 30, 90 } });

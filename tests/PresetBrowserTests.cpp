@@ -183,8 +183,9 @@ namespace
                 if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
                 {
                     const auto child = tree.state.getChildWithProperty ("id", ranged->paramID);
+                    const auto current = tree.getRawParameterValue (ranged->paramID)->load();
 
-                    if (! child.isValid() || (float) child.getProperty ("value") != tree.getRawParameterValue (ranged->paramID)->load())
+                    if (! child.isValid() || (float) child.getProperty ("value") != current)
                         return false;
                 }
             }
