@@ -30,7 +30,7 @@ TEST (ControlsBinding, AttachedControlsFollowAndDriveTheirParameters)
     // Parameter to control.
     auto* decay = tree.getParameter ("decay");
     decay->setValueNotifyingHost (decay->convertTo0to1 (99.0f));
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return knob.getValue() == 99.0; }));
     EXPECT_DOUBLE_EQ (knob.getValue(), 99.0);
     EXPECT_EQ (knob.getCurrentFrameIndex(), 119);
 
@@ -46,5 +46,6 @@ TEST (ControlsBinding, AttachedControlsFollowAndDriveTheirParameters)
     plasma.mouseUp (mouseEvent (plasma, { 2, 16 }));
     EXPECT_LT (tree.getParameter ("width")->getValue(), 0.1f);
 
-    pumpMessages (300);
+    // The knob's bubble goes a little after the release.
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return knob.getPopup() == nullptr; }));
 }

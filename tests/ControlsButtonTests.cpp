@@ -278,7 +278,7 @@ TEST (ControlsButtons, InfoButtonToggles)
     snapshot (info, "info-button-on");
 
     info.triggerClick();
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
     EXPECT_FALSE (info.getToggleState());
     snapshot (info, "info-button-off");
 }

@@ -192,7 +192,7 @@ TEST_F (ControlsDialog, DeletingTheDimmedComponentEndsTheDialog)
     EXPECT_FALSE (answer.result);
 
     // The dialog's delayed focus step falls due after the dialog is gone: it does nothing.
-    pumpMessages (120);
+    EXPECT_TRUE (TestMessageLoop::settle());
     EXPECT_EQ (findShownDialog(), nullptr);
 }
 

@@ -152,7 +152,8 @@ TEST (ControlsKnob, RightDragAfterALeftDragDoesNotMoveTheKnob)
     knob.mouseUp (mouseEvent (knob, { 40, -60 }, rightButton()));
     EXPECT_DOUBLE_EQ (knob.getValue(), afterLeftDrag);
 
-    pumpMessages (300);
+    // The left drag's bubble goes a little after its release.
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return knob.getPopup() == nullptr; }));
 }
 
 TEST (ControlsKnob, BubbleIsPlacedAboveTheKnobInsideTheTopLevelComponent)
@@ -183,7 +184,8 @@ TEST (ControlsKnob, BubbleIsPlacedAboveTheKnobInsideTheTopLevelComponent)
         knob.mouseUp (mouseEvent (knob, { 5, 5 }));
     }
 
-    pumpMessages (300);
+    // The removals the released bubbles left pending run, each finding its knob gone.
+    EXPECT_TRUE (TestMessageLoop::settle());
 }
 
 TEST (ControlsKnob, BubbleLivesFromPressUntilShortlyAfterRelease)
@@ -202,17 +204,16 @@ TEST (ControlsKnob, BubbleLivesFromPressUntilShortlyAfterRelease)
     EXPECT_TRUE (bubble->isVisible());
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "4.0 s");
 
-    pumpMessages (200);
-    EXPECT_FLOAT_EQ (bubble->getAlpha(), 1.0f);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return bubble->getAlpha() == 1.0f; }));   // faded in
     writeArtefact (bubble->createComponentSnapshot (bubble->getLocalBounds()), "knob-value-bubble");
 
     knob.mouseUp (mouseEvent (knob, { 40, 40 }));
     ASSERT_EQ (knob.getPopup(), bubble);
     EXPECT_FALSE (bubble->isVisible());
 
-    pumpMessages (400);
-    EXPECT_EQ (knob.getPopup(), nullptr);
-    EXPECT_EQ (host.getNumChildComponents(), 1);   // only the knob: no bubble, no fading snapshot left
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return knob.getPopup() == nullptr; }));
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return host.getNumChildComponents() == 1; }))
+        << "only the knob: no bubble, no fading snapshot left";
 }
 
 TEST (ControlsKnob, NewPressRightAfterAReleaseKeepsItsBubble)
@@ -222,9 +223,10 @@ TEST (ControlsKnob, NewPressRightAfterAReleaseKeepsItsBubble)
     host.addAndMakeVisible (knob);
     knob.setBounds (150, 150, 80, 80);
 
+    // Pressed again before the loop runs: the first release's removal is still pending then, on
+    // every machine.
     knob.mouseDown (mouseEvent (knob, { 40, 40 }));
     knob.mouseUp (mouseEvent (knob, { 40, 40 }));
-    pumpMessages (100);
 
     knob.mouseDown (mouseEvent (knob, { 40, 40 }));
     auto* second = knob.getPopup();
@@ -235,8 +237,7 @@ TEST (ControlsKnob, NewPressRightAfterAReleaseKeepsItsBubble)
     EXPECT_TRUE (second->isVisible());
 
     knob.mouseUp (mouseEvent (knob, { 40, 40 }));
-    pumpMessages (400);
-    EXPECT_EQ (knob.getPopup(), nullptr);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return knob.getPopup() == nullptr; }));
 }
 
 TEST (ControlsKnob, DestroyingTheKnobWhileItsBubbleFadesIsHarmless)
@@ -251,7 +252,7 @@ TEST (ControlsKnob, DestroyingTheKnobWhileItsBubbleFadesIsHarmless)
     }
 
     EXPECT_EQ (host.getNumChildComponents(), 0);
-    pumpMessages (400);
+    EXPECT_TRUE (TestMessageLoop::settle());   // the bubble's removal has run, finding no knob
     EXPECT_EQ (host.getNumChildComponents(), 0);
 }
 

@@ -27,8 +27,7 @@ TEST (ControlsSlider, PopupSliderBubbleIsWiderAndCentredOverTheSlider)
         EXPECT_EQ (slider.getPopup()->getBounds(), c.bubble) << c.slider.toString();
         slider.mouseUp (mouseEvent (slider, { 5, 5 }));
 
-        pumpMessages (350);
-        EXPECT_EQ (slider.getPopup(), nullptr);
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return slider.getPopup() == nullptr; }));
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F (EditorControls, AttachedControlsFollowTheirParametersAndResetToTheirDefa
     EXPECT_EQ (raw ("size"), 42.0f);
 
     setRaw ("mix", 80.0f);
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.mixKnob.getValue() == 80.0; }));
     EXPECT_EQ (window.mixKnob.getValue(), 80.0);
 
     // The sync-rate box and the WET button through their attachments.
@@ -116,7 +116,10 @@ TEST_F (EditorControls, CaptionsColoursAndEditButtonsFollowTheMode)
             {
                 setRaw ("mode", (float) ((c.mode + 1) % 3));
                 setRaw ("mode", (float) c.mode);
-                pumpMessages (50);
+
+                // The switch follows through a posted message per change; the second one has come
+                // once every message posted so far has.
+                EXPECT_TRUE (TestMessageLoop::dispatchPosted());
             }
 
             auto& window = *editor;
@@ -194,8 +197,7 @@ TEST_F (EditorControls, SwitchClicksSetTheirParametersInsideGestures)
     window.powerToggle.mouseDown (mouseEvent (window.powerToggle, { 10.0f, 10.0f }));
     EXPECT_EQ (raw ("bypass"), 0.0f);
     EXPECT_NE (window.bypassOverlay, nullptr);
-    pumpMessages (30);
-    EXPECT_EQ (window.bypassOverlay, nullptr);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.bypassOverlay == nullptr; }));
     EXPECT_EQ (host.eventsFor (indexOf ("bypass")),
                juce::StringArray ({ "begin", "change 1.00", "end", "begin", "change 0.00", "end" }));
 
@@ -224,7 +226,11 @@ TEST_F (EditorControls, SwitchesFollowChangesMadeElsewhereOnAnyThread)
 
     // Nothing changes before the message thread gets there.
     EXPECT_EQ (window.modeSwitch.getState(), 0);
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return window.modeSwitch.getState() == 1 && window.freezeButton.isActive()
+            && window.reverseToggle.getState() == 1 && window.powerToggle.getState() == 0;
+    }));
 
     EXPECT_EQ (window.modeSwitch.getState(), 1);
     EXPECT_EQ (window.freezeButton.activeColour, plateColour);
@@ -236,27 +242,25 @@ TEST_F (EditorControls, SwitchesFollowChangesMadeElsewhereOnAnyThread)
     // A bypass from the host only moves the power switch: no overlay comes or goes.
     EXPECT_EQ (window.bypassOverlay, nullptr);
     setRaw ("bypass", 0.0f);
-    pumpMessages (30);
-    EXPECT_EQ (window.powerToggle.getState(), 1);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.powerToggle.getState() == 1; }));
 
     // Following a change sets nothing again.
     const auto eventsBefore = host.events.size();
     setRaw ("color", 0.0f);
-    pumpMessages (30);
-    EXPECT_FALSE (window.syncRateCombo.isVisible());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return ! window.syncRateCombo.isVisible(); }));
     EXPECT_EQ (host.events.size(), eventsBefore + 1);
 
     // Values out of the switch's range are clamped.
     window.switchListener->parameterChanged ("mode", 7.0f);
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
     EXPECT_EQ (window.modeSwitch.getState(), 2);
     window.switchListener->parameterChanged ("mode", -1.0f);
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
     EXPECT_EQ (window.modeSwitch.getState(), 0);
 
     // "freeze" at exactly 0.5 stays unlit.
     window.switchListener->parameterChanged ("freeze", 0.5f);
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
     EXPECT_FALSE (window.freezeButton.isActive());
 }
 
@@ -278,8 +282,7 @@ TEST_F (EditorControls, OpeningWhileBypassedShowsTheOverlayAndAPressRemovesIt)
     EXPECT_EQ (raw ("bypass"), 0.0f);
     EXPECT_EQ (window.powerToggle.getState(), 1);
 
-    pumpMessages (30);
-    EXPECT_EQ (window.bypassOverlay, nullptr);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.bypassOverlay == nullptr; }));
     EXPECT_EQ (host.eventsFor (indexOf ("bypass")),
                juce::StringArray ({ "change 1.00", "begin", "change 0.00", "end", "begin", "change 0.00", "end" }));
 
@@ -296,7 +299,7 @@ TEST_F (EditorControls, ClosingRightAfterAnOverlayPressLeavesNothingBehind)
     auto& window = openEditor();
     window.bypassOverlay->mouseDown (mouseEvent (*window.bypassOverlay, { 10.0f, 10.0f }));
     closeEditor();
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());   // the overlay's removal finds no window
     EXPECT_EQ (raw ("bypass"), 0.0f);
 }
 
@@ -315,12 +318,14 @@ TEST_F (EditorControls, ClosingWithMessagesQueuedFromAnotherThreadIsHarmless)
         }
     });
 
+    // The loop runs a little with the window open while the messages pour in, then with it
+    // closed; at last every message the thread posted reaches the closed window's pointers.
     pumpMessages (5);
     closeEditor();
     pumpMessages (20);
     running = false;
     automation.join();
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
 
     SUCCEED();
 }
@@ -375,12 +380,13 @@ TEST_F (EditorControls, EachTimerTickClosesOneUndoStep)
     undo.clearUndoHistory();
     window.timerCallback();
 
-    // The parameter tree enters a change into the undo history when it next flushes its values,
-    // within half a second; here the ticks come only when the test calls them.
-    auto turn = [&window] (double value)
+    // The parameter tree enters a change into the undo history when it next takes in the
+    // parameters' values, on its own timer; here the window's ticks come only when the test calls
+    // them.
+    auto turn = [this, &window] (double value)
     {
         window.decayKnob.setValue (value, juce::sendNotificationSync);
-        pumpMessages (600);
+        EXPECT_TRUE (TestMessageLoop::runUntil ([this] { return treeHolds ("decay"); })) << value;
     };
 
     turn (70.0);

@@ -63,7 +63,7 @@ TEST_F (EditorExtras, EditPopupsOpenCentredBoundToTheirParameters)
     };
 
     setRaw ("mode", 2.0f);
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.modeSwitch.getState() == 2; }));
 
     const Case cases[] {
         { &window.modEditButton, &window.modEditPopup, "MOD EDIT", 170, { "RATE", "DEPTH", "AMOUNT", "PAN" },
@@ -80,7 +80,7 @@ TEST_F (EditorExtras, EditPopupsOpenCentredBoundToTheirParameters)
     {
         SCOPED_TRACE (c.title);
         click (*c.opener);
-        pumpMessages (20);
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return *c.popup != nullptr && (*c.popup)->isVisible(); }));
 
         auto* popup = c.popup->get();
         ASSERT_NE (popup, nullptr);
@@ -105,7 +105,7 @@ TEST_F (EditorExtras, EditPopupsOpenCentredBoundToTheirParameters)
             slider.setValue (33.3, juce::sendNotificationSync);
             EXPECT_NEAR (raw (c.ids[row]), 33.3f, 1.0e-4) << c.ids[row];
             setRaw (c.ids[row], 10.0f);
-            pumpMessages (30);
+            EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return std::abs (slider.getValue() - 10.0) <= 1.0e-4; }));
             EXPECT_NEAR (slider.getValue(), 10.0, 1.0e-4);
 
             // Double-click returns to the parameter's default.
@@ -248,9 +248,9 @@ TEST_F (EditorExtras, CompareSwitchesBetweenTwoSnapshots)
     EXPECT_EQ (window.abCompareBButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xb2ffffff));
 
     // A, pressed while active: nothing is stored or restored, the history stays. (The parameter
-    // tree enters a change into the undo history when it next flushes, within half a second.)
+    // tree enters a change into the undo history when it next takes in the values, on its timer.)
     window.decayKnob.setValue (60.0, juce::sendNotificationSync);
-    pumpMessages (600);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([this] { return treeHolds ("decay"); }));
     click (window.abCompareAButton);
     EXPECT_EQ (raw ("decay"), 60.0f);
     EXPECT_TRUE (processor->undoManager.canUndo());
@@ -262,12 +262,12 @@ TEST_F (EditorExtras, CompareSwitchesBetweenTwoSnapshots)
 
     window.decayKnob.setValue (90.0, juce::sendNotificationSync);
     setRaw ("wet_lock", 1.0f);
-    pumpMessages (600);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([this] { return treeHolds ("decay") && treeHolds ("wet_lock"); }));
     EXPECT_TRUE (processor->undoManager.canUndo());
 
     // Back to A, with the undo history cleared.
     click (window.abCompareAButton);
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return window.decayKnob.getValue() == 60.0; }));
     EXPECT_EQ (raw ("decay"), 60.0f);
     EXPECT_EQ (raw ("wet_lock"), 0.0f);
     EXPECT_EQ (window.decayKnob.getValue(), 60.0);
@@ -319,7 +319,7 @@ TEST_F (EditorExtras, CompareButtonsLightTheActiveSlotOnScreen)
     // A click shows the button pressed until it has been painted once and a moment has passed.
     click (window.abCompareBButton);
     window.createComponentSnapshot (window.getLocalBounds());
-    pumpMessages (200);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return ! window.abCompareBButton.isDown(); }));
     const auto afterB = window.createComponentSnapshot (window.getLocalBounds());
     ControlsTestSupport::writeArtefact (afterB, "compare-b-lit", "editor");
     expectShown (afterB, 0xff2a2a2a, 0xff4a9eff);
@@ -431,7 +431,10 @@ TEST_F (EditorExtras, LearnLabelSitsAboveTheControlInsideTheWindow)
         EXPECT_TRUE (processor->midiLearnActive.load());
 
         // Unanswered, the learn is cancelled and the label goes.
-        pumpMessages (250);
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+        {
+            return ! processor->midiLearnActive.load() && window.getNumChildComponents() == childrenBefore;
+        }));
         EXPECT_FALSE (processor->midiLearnActive.load());
         EXPECT_EQ (window.getNumChildComponents(), childrenBefore);
 

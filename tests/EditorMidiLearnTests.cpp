@@ -106,7 +106,11 @@ TEST_F (EditorMidiLearn, LearnFromTheMenuMapsTheNextControllerAndRemoveMappingUn
     EXPECT_EQ (raw ("decay"), decayBefore);
     EXPECT_TRUE (parameterToController().empty());
 
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return ! parameterToController().empty() && learnLabels (window).size() == 1
+            && learnLabels (window)[0]->getText() != "Move controller to map...";
+    }));
     EXPECT_EQ (parameterToController(), (Mappings { { "decay", 7 } }));
     EXPECT_EQ (controllerToParameters(), (Lists { { 7, { "decay" } } }));
     EXPECT_EQ (mappingsInFile(), (Mappings { { "decay", 7 } }));
@@ -117,8 +121,7 @@ TEST_F (EditorMidiLearn, LearnFromTheMenuMapsTheNextControllerAndRemoveMappingUn
     EXPECT_EQ (label->findColour (juce::Label::backgroundColourId), juce::Colour (0xff003c00));
 
     // The confirmation goes after a second; from then on the controller drives the knob.
-    pumpMessages (1200);
-    EXPECT_TRUE (learnLabels (window).empty());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return learnLabels (window).empty(); }));
     sendControllers ({ { 7, 127 } });
     EXPECT_EQ (parameter ("decay").getValue(), 1.0f);
 
@@ -126,7 +129,7 @@ TEST_F (EditorMidiLearn, LearnFromTheMenuMapsTheNextControllerAndRemoveMappingUn
     // other mapped, the second erases the controller's entry; the file follows each time.
     window.handleMidiLearnMenuResult (chooseMidiLearn, &window.mixKnob, "mix");
     sendControllers ({ { 7, 10 } });
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return parameterToController().count ("mix") > 0; }));
     EXPECT_EQ (controllerToParameters(), (Lists { { 7, { "decay", "mix" } } }));
     EXPECT_EQ (mappingsInFile(), (Mappings { { "decay", 7 }, { "mix", 7 } }));
 
@@ -156,11 +159,11 @@ TEST_F (EditorMidiLearn, ALearnOutlivesTheEditorThatArmedItAndCompletesOnTheNext
     closeEditor();
 
     // Its timeout finds no editor and leaves the learn armed.
-    pumpMessages (250);
+    EXPECT_TRUE (TestMessageLoop::settle());
     EXPECT_TRUE (processor->midiLearnActive.load());
 
     sendControllers ({ { 21, 64 } });
-    pumpMessages (1200);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return ! parameterToController().empty(); }));
     EXPECT_FALSE (processor->midiLearnActive.load());
     EXPECT_EQ (parameterToController(), (Mappings { { "size", 21 } }));
     EXPECT_EQ (mappingsInFile(), (Mappings { { "size", 21 } }));
@@ -176,12 +179,14 @@ TEST_F (EditorMidiLearn, AnUnansweredLearnIsCancelledAndALaterControllerMapsNoth
     auto& window = openEditor();
     window.handleMidiLearnMenuResult (chooseMidiLearn, &window.decayKnob, "decay");
 
-    pumpMessages (250);
-    EXPECT_FALSE (processor->midiLearnActive.load());
-    EXPECT_TRUE (learnLabels (window).empty());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return ! processor->midiLearnActive.load() && learnLabels (window).empty();
+    }));
 
+    // Whatever the controller starts has run before the checks.
     sendControllers ({ { 30, 90 } });
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::settle());
     EXPECT_TRUE (parameterToController().empty());
     EXPECT_FALSE (OrvalleAudioProcessor::getMidiMappingsFile().exists());
 }
@@ -192,7 +197,8 @@ TEST_F (EditorMidiLearn, ALearnTakenJustBeforeTheTimeoutStillShowsItsConfirmatio
     window.handleMidiLearnMenuResult (chooseMidiLearn, &window.decayKnob, "decay");
 
     // The audio thread takes the learn (it lowers the flag, then posts the completion), and the
-    // timeout runs before that completion reaches the message thread.
+    // timeout runs before that completion reaches the message thread: the loop runs until the
+    // timeout has fallen due, and the label then lives on for a second awaiting the completion.
     processor->midiLearnActive = false;
     pumpMessages (250);
 
@@ -204,11 +210,13 @@ TEST_F (EditorMidiLearn, ALearnTakenJustBeforeTheTimeoutStillShowsItsConfirmatio
 
     ASSERT_TRUE (completion != nullptr) << "a learn in flight keeps its callback";
     completion (9);
-    pumpMessages (50);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return learnLabels (window).size() == 1 && learnLabels (window)[0]->getText() != "Move controller to map...";
+    }));
 
     ASSERT_EQ (learnLabels (window).size(), 1u);
     EXPECT_EQ (learnLabels (window)[0]->getText(), "CC 9 mapped!");
 
-    pumpMessages (1200);
-    EXPECT_TRUE (learnLabels (window).empty());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return learnLabels (window).empty(); }));
 }

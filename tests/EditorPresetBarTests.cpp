@@ -119,7 +119,7 @@ TEST_F (EditorPresetBar, PresetButtonsReachTheBarsActions)
     juce::MessageManager::callAsync ([&closer] { closer.poll(); });
     click (window.savePresetButton);
     closer.stop = true;
-    pumpMessages (30);
+    EXPECT_TRUE (TestMessageLoop::settle());   // a poll still pending sees the stop
     EXPECT_EQ (closer.title, "Save Preset");
 }
 

@@ -18,11 +18,11 @@ namespace EditorTestSupport
     using ControlsTestSupport::pumpMessages;
     using ControlsTestSupport::rightButton;
 
-    // A button's click as the user makes it: delivered through the message loop.
+    // A button's click as the user makes it: posted, and delivered through the message loop.
     inline void click (juce::Button& button)
     {
         button.triggerClick();
-        pumpMessages (10);
+        EXPECT_TRUE (TestMessageLoop::dispatchPosted()) << "the click was never delivered";
     }
 
     inline juce::File freshSettingsFolder()
@@ -131,7 +131,7 @@ namespace EditorTestSupport
         void TearDown() override
         {
             closeEditor();
-            pumpMessages (20);
+            EXPECT_TRUE (TestMessageLoop::dispatchPosted());   // what the editor posted finds it closed
             processor->removeListener (&host);
             processor.reset();
             OrvalleAudioProcessorEditor::setSettingsFolderForTesting ({});
@@ -163,6 +163,15 @@ namespace EditorTestSupport
         float raw (const juce::String& id) const
         {
             return processor->parameters.getRawParameterValue (id)->load();
+        }
+
+        // True once the parameter tree holds the parameter's current value. The tree takes the
+        // value in, entering the change into the undo history, only on its own timer, which slows
+        // to half a second while nothing changes (and a busy machine delays further).
+        bool treeHolds (const juce::String& id) const
+        {
+            const auto child = processor->parameters.state.getChildWithProperty ("id", id);
+            return child.isValid() && (float) child.getProperty ("value") == raw (id);
         }
 
         // Sets a parameter's own (not normalised) value as a host would.

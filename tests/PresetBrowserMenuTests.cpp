@@ -333,7 +333,13 @@ TEST (PresetBrowserPictures, BarAndOpenMenu)
         processor.parameters.state.setProperty (manager.currentPresetId, "Concert Hall", nullptr);
         bar.refreshPresetList();
         bar.randomiseParameters();
-        pumpMessages (250);
+
+        // The picture shows the bar once it has seen the roll: the mark and the undo button come
+        // on its timer, after the parameter tree has taken the roll into the undo history on its own.
+        EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+        {
+            return bar.undoButton.isEnabled() && bar.selector.displayText == "Concert Hall*";
+        }));
         bar.diceButton.mouseEnter (mouseEvent (bar.diceButton, { 5.0f, 5.0f }));
 
         writeArtefact (snapshot (bar, {}), "preset-bar", "presets");

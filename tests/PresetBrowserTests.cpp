@@ -171,6 +171,28 @@ namespace
 
         float raw (const char* id)   { return processor->parameters.getRawParameterValue (id)->load(); }
 
+        // True once the parameter tree holds every parameter's current value. The tree takes the
+        // values in, entering the changes into the undo history, only on its own timer, which
+        // slows to half a second while nothing changes (and a busy machine delays further).
+        bool treeHoldsTheParameters()
+        {
+            auto& tree = processor->parameters;
+
+            for (auto* p : processor->getParameters())
+            {
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+                {
+                    const auto child = tree.state.getChildWithProperty ("id", ranged->paramID);
+                    const auto current = tree.getRawParameterValue (ranged->paramID)->load();
+
+                    if (! child.isValid() || (float) child.getProperty ("value") != current)
+                        return false;
+                }
+            }
+
+            return true;
+        }
+
         std::unique_ptr<OrvalleAudioProcessor> processor;
         Host window { 940, 600 };
         std::unique_ptr<ModernPresetSelectorWrapper> bar;
@@ -841,9 +863,8 @@ TEST_F (PresetBrowser, UndoAndRedoButtonsFollowTheUndoManager)
     b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
     EXPECT_EQ ((int) tree.getProperty ("probe"), 1);
 
-    pumpMessages (250);
-    EXPECT_TRUE (b.undoButton.isEnabled());
-    EXPECT_FALSE (b.redoButton.isEnabled());
+    // The bar looks at the undo manager on its timer.
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return b.undoButton.isEnabled() && ! b.redoButton.isEnabled(); }));
 
     // Released outside: no click.
     b.undoButton.mouseUp (mouseEvent (b.undoButton, { 100.0f, 10.0f }));
@@ -851,15 +872,11 @@ TEST_F (PresetBrowser, UndoAndRedoButtonsFollowTheUndoManager)
 
     b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
     EXPECT_FALSE (tree.hasProperty ("probe"));
-    pumpMessages (250);
-    EXPECT_FALSE (b.undoButton.isEnabled());
-    EXPECT_TRUE (b.redoButton.isEnabled());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return ! b.undoButton.isEnabled() && b.redoButton.isEnabled(); }));
 
     b.redoButton.mouseUp (mouseEvent (b.redoButton, { 10.0f, 10.0f }));
     EXPECT_EQ ((int) tree.getProperty ("probe"), 1);
-    pumpMessages (250);
-    EXPECT_TRUE (b.undoButton.isEnabled());
-    EXPECT_FALSE (b.redoButton.isEnabled());
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return b.undoButton.isEnabled() && ! b.redoButton.isEnabled(); }));
 }
 
 TEST_F (PresetBrowser, DiceStaysInItsRangesAndHitsItsOdds)
@@ -930,16 +947,21 @@ TEST_F (PresetBrowser, OneUndoTakesBackTheWholeRollAndTheNameShowsTheMark)
 {
     auto& b = makeBar();
     b.random.setSeed (42);   // a fixed roll, so the count of moved parameters never depends on luck
-    pumpMessages (150);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([this] { return treeHoldsTheParameters(); }));
 
     std::map<juce::String, float> before;
     for (auto* p : processor->getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
             before[ranged->paramID] = ranged->getValue();
 
-    // With no preset loaded the selector shows a lone mark.
+    // With no preset loaded the selector shows a lone mark. The roll reaches the undo history
+    // when the parameter tree takes in the new values, the mark and the undo button when the bar
+    // looks next, each on its own timer.
     b.randomiseParameters();
-    pumpMessages (300);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&]
+    {
+        return treeHoldsTheParameters() && b.undoButton.isEnabled() && b.selector.displayText == "*";
+    }));
     EXPECT_EQ (b.selector.displayText, "*");
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "Dice Randomize");
     EXPECT_TRUE (b.undoButton.isEnabled());
@@ -949,14 +971,14 @@ TEST_F (PresetBrowser, OneUndoTakesBackTheWholeRollAndTheNameShowsTheMark)
         changed += processor->parameters.getParameter (id)->getValue() != value;
     EXPECT_GE (changed, 25);
 
+    // The parameters stay back once the bar has seen the undo.
     b.undoButton.mouseUp (mouseEvent (b.undoButton, { 10.0f, 10.0f }));
-    pumpMessages (150);
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return b.redoButton.isEnabled(); }));
 
     for (auto& [id, value] : before)
         EXPECT_FLOAT_EQ (processor->parameters.getParameter (id)->getValue(), value) << id;
 
     setCurrent ("Hall", false);
     b.randomiseParameters();
-    pumpMessages (300);
-    EXPECT_EQ (b.selector.displayText, "Hall*");
+    EXPECT_TRUE (TestMessageLoop::runUntil ([&] { return b.selector.displayText == "Hall*"; }));
 }

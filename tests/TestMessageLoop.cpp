@@ -40,14 +40,23 @@ namespace
     }
 
     // Runs the loop until a message posted now has been dispatched: everything posted before it
-    // has been, too.
-    void dispatchWhatIsPosted()
+    // has been, too (the queue is dispatched in the order it was posted). False if that has not
+    // happened within the limit; the message then stays pending.
+    bool dispatchWhatIsPosted (int limitMilliseconds)
     {
+        const auto start = juce::Time::getMillisecondCounter();
         auto dispatched = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([dispatched] { *dispatched = true; });
 
         while (! *dispatched)
+        {
+            if (millisecondsSince (start) >= (juce::uint32) limitMilliseconds)
+                return false;
+
             runLoopBriefly();
+        }
+
+        return true;
     }
 }
 
@@ -103,13 +112,19 @@ bool TestMessageLoop::runUntil (const std::function<bool()>& condition, int limi
     return true;
 }
 
+bool TestMessageLoop::dispatchPosted (int limitMilliseconds)
+{
+    return dispatchWhatIsPosted (limitMilliseconds);
+}
+
 bool TestMessageLoop::settle (int limitMilliseconds)
 {
     const auto start = juce::Time::getMillisecondCounter();
 
     for (;;)
     {
-        dispatchWhatIsPosted();
+        if (! dispatchWhatIsPosted (limitMilliseconds))
+            return false;
 
         if (pendingCalls == 0)
         {

@@ -25,6 +25,11 @@ public:
     // Runs the loop until the condition holds; false if it still does not after the limit.
     static bool runUntil (const std::function<bool()>& condition, int limitMilliseconds = defaultLimitMilliseconds);
 
+    // Runs the loop until every message posted so far has been dispatched, JUCE's own too (a
+    // button's click from triggerClick, a component's asynchronous update); false if they still
+    // have not been after the limit. Delayed calls not yet due stay pending.
+    static bool dispatchPosted (int limitMilliseconds = defaultLimitMilliseconds);
+
     // Runs the loop until no delayed or posted call is pending and every message posted so far
     // has been dispatched; false if calls are still pending after the limit.
     static bool settle (int limitMilliseconds = defaultLimitMilliseconds);

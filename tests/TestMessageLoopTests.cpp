@@ -33,6 +33,21 @@ TEST (TestMessageLoop, RunForRunsWhatFallsDueWithinItEvenWhenTheLoopIsHeldUp)
     EXPECT_TRUE (*postedByIt);
 }
 
+TEST (TestMessageLoop, DispatchPostedDispatchesJucesOwnMessagesTooEvenWhenTheLoopIsHeldUp)
+{
+    auto order = std::make_shared<juce::StringArray>();
+
+    holdUpTheLoop (150);
+
+    juce::TextButton button;
+    button.onClick = [order] { order->add ("click"); };
+    button.triggerClick();   // posted by JUCE itself, outside the count of calls
+    juce::MessageManager::callAsync ([order] { order->add ("posted"); });
+
+    EXPECT_TRUE (TestMessageLoop::dispatchPosted());
+    EXPECT_EQ (*order, juce::StringArray ({ "click", "posted" }));
+}
+
 TEST (TestMessageLoop, SettleRunsEveryPendingCallAndWhatEachStarts)
 {
     const auto before = TestMessageLoop::getNumPendingCalls();
