@@ -164,42 +164,6 @@ namespace
         bytes.flush();
         return Outcome::read;
     }
-
-    // What tells whether a folder's entries changed between two looks: every rename, removal
-    // or new entry in it moves its change time on.
-    struct FolderStamp
-    {
-        explicit FolderStamp (const juce::File& folder)
-        {
-            struct stat info {};
-
-            if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
-            {
-                presence = SetAsideCopies::Presence::there;
-                device = info.st_dev;
-                inode = info.st_ino;
-                modified = info.st_mtim;
-                changed = info.st_ctim;
-            }
-            else if (errno == ENOENT || errno == ENOTDIR)
-            {
-                presence = SetAsideCopies::Presence::missing;
-            }
-        }
-
-        bool operator== (const FolderStamp& other) const noexcept
-        {
-            return presence == SetAsideCopies::Presence::there && other.presence == presence
-                && device == other.device && inode == other.inode
-                && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-                && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
-        }
-
-        SetAsideCopies::Presence presence = SetAsideCopies::Presence::unknown;
-        dev_t device {};
-        ino_t inode {};
-        timespec modified {}, changed {};
-    };
 }
 
 RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file, juce::MemoryBlock& contents)
@@ -208,12 +172,15 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
     // place, the file aside and a new one in), and any of them may fall between two of the looks
     // below: a reader may find the file aside at one look and back at the next. So the reader
     // goes round while any look saw the file or a copy, and reports the file missing only when
-    // it saw neither in looks that agree: the file missing before and after a complete listing
-    // of its folder that shows neither its name nor a copy, with the folder unchanged meanwhile.
+    // two rounds in a row saw neither: in each, the file missing before and after a complete
+    // listing of its folder that shows neither its name nor a copy. No file time decides: a
+    // folder's times may stand still over a change (on mounts that keep whole seconds, say).
     // Where the file is missing and its folder cannot be listed, a copy may hold its contents:
     // it is unreadable, never missing.
     constexpr int maximumRounds = 64;
+    constexpr int quietRoundsForMissing = 2;
     auto sawSomething = false;
+    auto quietRounds = 0;
 
     for (int round = 0; round < maximumRounds; ++round)
     {
@@ -227,11 +194,6 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
 
         if (target == juce::File())
             return Outcome::missing;
-
-        const FolderStamp before (target.getParentDirectory());
-
-        if (before.presence != SetAsideCopies::Presence::there)
-            return before.presence == SetAsideCopies::Presence::missing ? Outcome::missing : Outcome::unreadable;
 
         const auto listing = SetAsideCopies::of (target);
 
@@ -249,14 +211,12 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
 
             if (outcome != Outcome::missing)
                 return outcome;
-
-            sawSomething = true;
-            continue;
         }
 
-        if (listing.fileListed)
+        if (! listing.copies.isEmpty() || listing.fileListed)
         {
             sawSomething = true;
+            quietRounds = 0;
             continue;
         }
 
@@ -265,7 +225,7 @@ RegularFileReader::Outcome RegularFileReader::readWhole (const juce::File& file,
         if (outcome != Outcome::missing)
             return outcome;
 
-        if (FolderStamp (target.getParentDirectory()) == before)
+        if (++quietRounds == quietRoundsForMissing)
             return Outcome::missing;
     }
 

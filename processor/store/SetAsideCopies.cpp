@@ -91,8 +91,12 @@ SetAsideCopies::Listing SetAsideCopies::of (const juce::File& file)
 
     auto* entries = ::opendir (folder.getFullPathName().toRawUTF8());
 
+    // A folder that is not there holds no copies: that is an answer, not a failed look.
     if (entries == nullptr)
+    {
+        listing.complete = errno == ENOENT || errno == ENOTDIR;
         return listing;
+    }
 
     listing.complete = true;
 

@@ -41,7 +41,8 @@ struct SetAsideCopies
     // One listing of the file's folder.
     struct Listing
     {
-        // False when the folder could not be listed: then nothing is known of the copies.
+        // False when the folder could not be listed: then nothing is known of the copies. A
+        // folder that is not there is listed, with nothing in it.
         bool complete = false;
 
         // Whether the file's own name was among the entries.

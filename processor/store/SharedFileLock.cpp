@@ -149,12 +149,14 @@ SharedFileLock::SharedFileLock (const juce::File& sharedFile)
                     return;
                 }
 
+                // Opened anew on the next round, after the usual pause, so that a look that
+                // keeps failing never spins here past the limit.
                 descriptor.close();
-                continue;
             }
-
-            if (meansNoLocksOnThisFileSystem (errno))
+            else if (meansNoLocksOnThisFileSystem (errno))
+            {
                 return;
+            }
         }
 
         if (std::chrono::steady_clock::now() >= giveUpAt)

@@ -1020,7 +1020,8 @@ TEST_F (PresetManagerTest, AMissingPresetOpensTheChooserAndLoadsTheChosenFile)
     setRaw (*processor, "decay", 66.0f);
     setCurrent ("Current", true);
 
-    for (const auto& missing : { preset ("Gone"), juce::File() })
+    // A preset gone, one in a category folder that is gone too, and no path at all.
+    for (const auto& missing : { preset ("Gone"), folder().getChildFile ("Gone Category").getChildFile ("Gone.orp"), juce::File() })
     {
         SCOPED_TRACE (missing.getFullPathName());
         requests.clear();
